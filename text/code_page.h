@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace zentavir {
+
+/// The byte the code page writes for a character it lacks.
+inline constexpr char kDefaultCharacter = '?';
+
+/// Decodes UTF-8 bytes and converts them to Windows-1251. Characters the code page lacks become
+/// "?". Bytes that are not UTF-8 (a stray continuation byte, a lead byte that no sequence starts
+/// with, a sequence broken or cut off by the end) make the whole result empty.
+Text Utf8ToText(std::string_view utf8);
+
+/// Windows-1251 bytes as UTF-8. Every byte has a character, so nothing is lost.
+std::string TextToUtf8(std::string_view text);
+
+}  // namespace zentavir
