@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace zentavir {
+
+/// A request that did not end in a usable answer. what() is the text the error box shows.
+class FetchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Bounds on one request, so that a press never hangs for ever.
+struct HttpClientSettings {
+    std::chrono::milliseconds connect_timeout{10'000};
+    std::chrono::milliseconds request_timeout{30'000};  ///< the whole request, connect included
+    std::size_t max_body_bytes = 8 * 1024 * 1024;
+};
+
+/// The HTTP client that the window owns for its whole life: one connection cache and one
+/// in-memory cookie store shared by every request. Move-only.
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientSettings settings = {});
+    ~HttpClient();
+    HttpClient(HttpClient&&) noexcept;
+    HttpClient& operator=(HttpClient&&) noexcept;
+
+    /// One GET of an "http://host[:port]/path?query" address; returns the body's raw bytes.
+    /// Throws FetchError for a transport failure, a status outside 2xx, a redirect, a bound
+    /// passed or an over-long status or header line.
+    std::string Get(const std::string& address);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zentavir
