@@ -29,7 +29,7 @@ constexpr Look kOpeningBracketLooks[] = {{-2, '+'}, {-2, '='}};
 constexpr char kNoSign = '1';
 
 class Converter {
-public:
+  public:
     explicit Converter(std::string_view cut) : cut_(cut) { result_.reserve(cut.size()); }
 
     Text Run() && {
@@ -37,7 +37,7 @@ public:
         return std::move(result_);
     }
 
-private:
+  private:
     // The byte `offset` places from `k`, or 0 outside the cut (0 is never a sign).
     char At(std::size_t k, int offset) const {
         if (offset < 0 && k < static_cast<std::size_t>(-offset)) return 0;

@@ -6,7 +6,7 @@ namespace zentavir {
 
 /// A text box of the window as the balance command sees it: its whole text, as Text.
 class TextBox {
-public:
+  public:
     virtual ~TextBox() = default;
     /// The whole text, exactly as it was last set (line breaks "\r\n" included) or as the user
     /// left it.

@@ -10,7 +10,7 @@ namespace zentavir {
 
 /// A request that did not end in a usable answer. what() is the text the error box shows.
 class FetchError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ struct HttpClientSettings {
 /// The HTTP client that the window owns for its whole life: one connection cache and one
 /// in-memory cookie store shared by every request. Move-only.
 class HttpClient {
-public:
+  public:
     explicit HttpClient(HttpClientSettings settings = {});
     ~HttpClient();
     HttpClient(HttpClient&&) noexcept;
@@ -35,7 +35,7 @@ public:
     /// passed or an over-long status or header line.
     std::string Get(const std::string& address);
 
-private:
+  private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

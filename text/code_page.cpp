@@ -43,8 +43,9 @@ constexpr auto kByCharacter = [] {
 char ToCodePage(char32_t c) {
     if (c < 0x80) return static_cast<char>(c);
     if (c > 0xFFFF) return kDefaultCharacter;
-    const auto it = std::lower_bound(kByCharacter.begin(), kByCharacter.end(),
-                                     std::pair<char16_t, unsigned char>{static_cast<char16_t>(c), 0});
+    const auto it =
+        std::lower_bound(kByCharacter.begin(), kByCharacter.end(),
+                         std::pair<char16_t, unsigned char>{static_cast<char16_t>(c), 0});
     if (it == kByCharacter.end() || it->first != c) return kDefaultCharacter;
     return static_cast<char>(it->second);
 }

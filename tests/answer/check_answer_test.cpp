@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"<script>var errors = 0;</script> Balanced equation", Verdict::kFail},
         CheckCase{"<div class=\"error\">Balanced equation", Verdict::kFail},  // in an attribute
         CheckCase{"Error: WARNING, warning", Verdict::kPass},  // other capitals do not count
-        CheckCase{"terror", Verdict::kFail}));                  // part of a word counts
+        CheckCase{"terror", Verdict::kFail}));                 // part of a word counts
 
 }  // namespace
 }  // namespace zentavir

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     MarkerAndRuleOrder, ConvertTest,
-    testing::Values(ConvertCase{"A + B = C", "A+B=C"},     // no sign is written twice
+    testing::Values(ConvertCase{"A + B = C", "A+B=C"},  // no sign is written twice
                     ConvertCase{"Ab + Cd = Ef", "Ab+Cd=Ef"},
                     // A digit looks for no sign; B prefers the "=" after it to the "+" before it.
                     ConvertCase{"2 + B = C", "2B=C"},
@@ -51,11 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
     EdgesOfTheCut, ConvertTest,
     testing::Values(ConvertCase{"", ""},  //
                     ConvertCase{"<", ""}, ConvertCase{">", ""}, ConvertCase{"<br>", ""},
-                    ConvertCase{"A", "A"}, ConvertCase{"Fe", "Fe"},
-                    ConvertCase{"A +", "A+"}, ConvertCase{"+ A", "+A"}, ConvertCase{"= A", "=A"},
-                    ConvertCase{"Fe +", "Fe+"}, ConvertCase{"+Fe", "Fe"},  // "+" lies before the cut
-                    ConvertCase{"+ Fe", "+Fe"},
-                    ConvertCase{"+ <", "+"}, ConvertCase{"> =", "="},
+                    ConvertCase{"A", "A"}, ConvertCase{"Fe", "Fe"}, ConvertCase{"A +", "A+"},
+                    ConvertCase{"+ A", "+A"}, ConvertCase{"= A", "=A"}, ConvertCase{"Fe +", "Fe+"},
+                    ConvertCase{"+Fe", "Fe"},  // "+" lies before the cut
+                    ConvertCase{"+ Fe", "+Fe"}, ConvertCase{"+ <", "+"}, ConvertCase{"> =", "="},
                     ConvertCase{"\xC0\xFF\x80 H", "H"}));  // bytes above 127 are no class
 
 }  // namespace

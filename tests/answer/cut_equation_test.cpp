@@ -15,11 +15,10 @@ std::string Memo(const std::string& answer) { return answer + "\r\n"; }
 const std::string kTwentyX(20, 'x');
 
 TEST(CutEquation, LengthsAreMarkerPositionsNotDistances) {
-    const auto cuts =
-        CutEquation(Memo(kTwentyX + "Balanced equation:<br>Fe + S = FeS<br>yy balanced big ZZ more"));
+    const auto cuts = CutEquation(
+        Memo(kTwentyX + "Balanced equation:<br>Fe + S = FeS<br>yy balanced big ZZ more"));
     // f = 21 and p = 62: the first cut is 62 bytes and ends on the carriage return.
-    EXPECT_EQ(cuts.first,
-              "Balanced equation:<br>Fe + S = FeS<br>yy balanced big ZZ more\r");
+    EXPECT_EQ(cuts.first, "Balanced equation:<br>Fe + S = FeS<br>yy balanced big ZZ more\r");
     // In the first cut f2 = 19 and p2 = 42.
     EXPECT_EQ(cuts.second, "<br>Fe + S = FeS<br>yy balanced big ZZ mor");
     EXPECT_EQ(ConvertEquationMarkup(cuts.second), "Fe+S=FeSZZ");
@@ -62,7 +61,8 @@ TEST(CutEquation, FirstCutOfPageWithoutStartMarkerEndsOnMarkerFirstByte) {
 }
 
 TEST(CutEquation, PiecesAreTheSameAsFirstAndSecondCut) {
-    const std::string page = Memo(kTwentyX + "Balanced equation:<br>H<sub>2</sub><br> balanced big");
+    const std::string page =
+        Memo(kTwentyX + "Balanced equation:<br>H<sub>2</sub><br> balanced big");
     const auto cuts = CutEquation(page);
     EXPECT_EQ(cuts.first, FirstCut(page));
     EXPECT_EQ(cuts.second, SecondCut(cuts.first));

@@ -17,7 +17,7 @@ TEST(Utf8ToText, KeepsAsciiAndConvertsCyrillic) {
 }
 
 TEST(Utf8ToText, WritesQuestionMarkForWhatTheCodePageLacks) {
-    EXPECT_EQ(Utf8ToText("α→β"), "???");        // two- and three-byte sequences
+    EXPECT_EQ(Utf8ToText("α→β"), "???");                 // two- and three-byte sequences
     EXPECT_EQ(Utf8ToText("H\xF0\x9F\x98\x80O"), "H?O");  // four bytes: beyond the code page
 }
 
@@ -32,12 +32,15 @@ TEST_P(InvalidUtf8Test, MakesTheWholeTextEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidUtf8Test,
-                         testing::Values("\x80"s,              // a continuation byte on its own
-                                         "\xD0"s "A",          // a lead byte without continuation
-                                         "\xE2\x86"s "A",      // broken inside a three-byte one
+                         testing::Values("\x80"s,  // a continuation byte on its own
+                                         "\xD0"s
+                                         "A",  // a lead byte without continuation
+                                         "\xE2\x86"s
+                                         "A",                  // broken inside a three-byte one
                                          "\xF8\x80\x80\x80"s,  // no sequence starts with 0xF8
                                          "\xFF"s,
-                                         "\xC0"s "\xC0"s));
+                                         "\xC0"s
+                                         "\xC0"s));
 
 TEST(Utf8ToText, SequenceCutOffByTheEndMakesTextEmpty) {
     EXPECT_EQ(Utf8ToText("abc\xD0"), "");

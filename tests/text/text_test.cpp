@@ -21,11 +21,11 @@ TEST_P(PositionOfTest, FindsFirstOccurrenceOneBased) {
 INSTANTIATE_TEST_SUITE_P(Cases, PositionOfTest,
                          testing::Values(PositionCase{"a", "abc", 1},  //
                                          PositionCase{"c", "abc", 3},
-                                         PositionCase{"b", "abcb", 2},   // the first one counts
-                                         PositionCase{"B", "abc", 0},    // case-sensitive
-                                         PositionCase{"abcd", "abc", 0}, // longer than the text
-                                         PositionCase{"", "abc", 0},     // empty needle
-                                         PositionCase{"a", "", 0},       // empty text
+                                         PositionCase{"b", "abcb", 2},    // the first one counts
+                                         PositionCase{"B", "abc", 0},     // case-sensitive
+                                         PositionCase{"abcd", "abc", 0},  // longer than the text
+                                         PositionCase{"", "abc", 0},      // empty needle
+                                         PositionCase{"a", "", 0},        // empty text
                                          PositionCase{"", "", 0}));
 
 TEST(PositionOf, ComparesBytesIncludingNulAndHighBytes) {
@@ -50,13 +50,12 @@ TEST_P(PieceTest, FollowsOneBasedRules) {
 INSTANTIATE_TEST_SUITE_P(Cases, PieceTest,
                          testing::Values(PieceCase{1, 3, "abc"},  //
                                          PieceCase{2, 2, "bc"},
-                                         PieceCase{0, 2, "ab"},      // a start below 1 counts as 1
-                                         PieceCase{-5, 2, "ab"},
-                                         PieceCase{6, 1, "f"},       // last byte
-                                         PieceCase{7, 1, ""},        // a start past the end
-                                         PieceCase{4, 100, "def"},   // stops at the end
-                                         PieceCase{1, 0, ""},        // length 0
-                                         PieceCase{1, -3, ""},       // negative length
+                                         PieceCase{0, 2, "ab"},  // a start below 1 counts as 1
+                                         PieceCase{-5, 2, "ab"}, PieceCase{6, 1, "f"},  // last byte
+                                         PieceCase{7, 1, ""},       // a start past the end
+                                         PieceCase{4, 100, "def"},  // stops at the end
+                                         PieceCase{1, 0, ""},       // length 0
+                                         PieceCase{1, -3, ""},      // negative length
                                          PieceCase{1, 6, "abcdef"}));
 
 TEST(Piece, OfEmptyTextIsEmpty) { EXPECT_EQ(Piece("", 1, 5), ""); }

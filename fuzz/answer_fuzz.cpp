@@ -1,0 +1,39 @@
+// Any bytes as an answer page, through the check, both cuts and the converter.
+#include <cstdint>
+#include <string_view>
+
+#include "answer/check_answer.h"
+#include "answer/convert_equation_markup.h"
+#include "answer/cut_equation.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+bool IsEquationByte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '(' ||
+           c == ')' || c == '+' || c == '=';
+}
+
+void CheckConversion(std::string_view cut) {
+    const zentavir::Text plain = zentavir::ConvertEquationMarkup(cut);
+    // Each byte writes at most a two-letter symbol and a sign.
+    FUZZ_CHECK(plain.size() <= 3 * cut.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        FUZZ_CHECK(IsEquationByte(plain[i]));
+        // The marker never lets the same sign through twice in a row.
+        if (i > 0 && (plain[i] == '+' || plain[i] == '=')) FUZZ_CHECK(plain[i] != plain[i - 1]);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view page(reinterpret_cast<const char*>(data), size);
+    (void)zentavir::CheckAnswer(page);
+    const auto cuts = zentavir::CutEquation(page);
+    FUZZ_CHECK(page.find(cuts.first) != std::string_view::npos);
+    FUZZ_CHECK(cuts.first.find(cuts.second) != std::string::npos);
+    CheckConversion(page);
+    CheckConversion(cuts.second);
+    return 0;
+}
