@@ -8,7 +8,8 @@
 
 namespace zentavir {
 
-/// A request that did not end in a usable answer. what() is the text the error box shows.
+/// A request that did not end in a usable answer. what() is the text the error box shows, as
+/// Text (Windows-1251; ASCII but for the bytes of a server's own status line or "Location").
 class FetchError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -32,7 +33,9 @@ class HttpClient {
 
     /// One GET of an "http://host[:port]/path?query" address; returns the body's raw bytes.
     /// Throws FetchError for a transport failure, a status outside 2xx, a redirect, a bound
-    /// passed or an over-long status or header line.
+    /// passed or an over-long status or header line. Sends "Host", "Cookie" (when stored
+    /// cookies match), "Content-Type: text/html", "Accept: text/html, */*" and the User-Agent,
+    /// nothing else; uses no proxy, speaks only http, follows no redirect.
     std::string Get(const std::string& address);
 
   private:

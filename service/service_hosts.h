@@ -15,7 +15,9 @@ struct ServiceHosts {
     Text balance{BalanceServiceHost};
     Text home{HomeSiteHost};
 
-    /// The built-in hosts, each replaced by ZENTAVIR_BALANCE_HOST or ZENTAVIR_HOME_HOST when set.
+    /// The built-in hosts, each replaced by ZENTAVIR_BALANCE_HOST or ZENTAVIR_HOME_HOST when set
+    /// and not empty. Throws std::invalid_argument, naming the variable, when a value is anything
+    /// but "host" or "host:port" (see IsHostAndPort), so that it cannot change the request.
     static ServiceHosts FromEnvironment();
 };
 

@@ -1,0 +1,42 @@
+#include "command/balance_command.h"
+
+#include "answer/check_answer.h"
+#include "answer/convert_equation_markup.h"
+#include "answer/cut_equation.h"
+#include "service/encode_reaction.h"
+#include "service/fetch_text.h"
+#include "service/service_addresses.h"
+#include "text/memo_line.h"
+
+namespace zentavir {
+namespace {
+
+void AppendLineToBox(TextBox& box, const Text& line) {
+    Text text = box.GetText();
+    AppendLine(text, line);
+    box.SetText(text);
+}
+
+}  // namespace
+
+void RunBalanceCommand(const PressBoxes& boxes, HttpClient& IdHTTP1, const ServiceHosts& hosts) {
+    // The request: the reaction becomes the query; the home page is visited first, and its text
+    // passes through the status box, which is then cleared for the answer.
+    const Text reaction = boxes.Edit1.GetText();
+    const Text balance_address = BalanceAddress(hosts.balance, EncodeReaction(reaction));
+    AppendLineToBox(boxes.Memo2, FetchText(IdHTTP1, HomeAddress(hosts.home)));
+    boxes.Memo2.SetText("");
+    AppendLineToBox(boxes.Memo2, FetchText(IdHTTP1, balance_address));
+
+    // The answer is read back out of the status box, which is the buffer every search runs on.
+    const Text answer = boxes.Memo2.GetText();
+    if (CheckAnswer(answer) == Verdict::kFail) {
+        boxes.Memo2.SetText(Text(kFailText));
+        return;
+    }
+    boxes.Memo2.SetText(FirstCut(answer));
+    const Text equation_markup = SecondCut(boxes.Memo2.GetText());
+    boxes.Memo1.SetText(ConvertEquationMarkup(equation_markup));
+}
+
+}  // namespace zentavir

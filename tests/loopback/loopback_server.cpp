@@ -1,0 +1,301 @@
+#include "tests/loopback/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/time.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace zentavir::loopback {
+namespace {
+
+[[noreturn]] void ThrowSystemError(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A TCP socket bound to 127.0.0.1 at a port the system picks.
+int BoundLoopbackSocket(std::uint16_t& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) ThrowSystemError("socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        ThrowSystemError("bind");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+std::string LoopbackHost(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// The body length a request's header announces; 0 when it announces none.
+std::size_t AnnouncedLength(std::string_view header) {
+    const std::string lower = Lower(header);
+    const auto at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    return std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+}
+
+std::string WithLength(std::string_view status_line, std::string_view extra_headers,
+                       std::string_view body) {
+    std::string bytes(status_line);
+    bytes += "\r\n";
+    bytes += extra_headers;
+    bytes += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    bytes += body;
+    return bytes;
+}
+
+}  // namespace
+
+Reply Reply::Raw(std::string bytes, After after) {
+    Reply reply;
+    reply.bytes = std::move(bytes);
+    reply.after = after;
+    return reply;
+}
+
+Reply Reply::Ok(std::string_view body, std::string_view extra_headers) {
+    return Status("HTTP/1.1 200 OK", extra_headers, body);
+}
+
+Reply Reply::Status(std::string_view status_line, std::string_view extra_headers,
+                    std::string_view body) {
+    return Raw(WithLength(status_line, extra_headers, body));
+}
+
+Reply Reply::Chunked(const std::vector<std::string>& pieces, std::string_view extra_headers) {
+    std::string bytes = "HTTP/1.1 200 OK\r\n";
+    bytes += extra_headers;
+    bytes += "Transfer-Encoding: chunked\r\n\r\n";
+    for (const std::string& piece : pieces) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        bytes += size + piece + "\r\n";
+    }
+    bytes += "0\r\n\r\n";
+    return Raw(std::move(bytes));
+}
+
+Reply Reply::UntilClose(std::string_view body, std::string_view extra_headers) {
+    std::string bytes = "HTTP/1.1 200 OK\r\n";
+    bytes += extra_headers;
+    bytes += "\r\n";
+    bytes += body;
+    return Raw(std::move(bytes), After::kClose);
+}
+
+Server::Server() {
+    listen_fd_ = BoundLoopbackSocket(port_);
+    if (listen(listen_fd_, SOMAXCONN) != 0) {
+        close(listen_fd_);
+        ThrowSystemError("listen");
+    }
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+Server::~Server() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    stopping_.notify_all();
+    // Wakes accept(); then every connection's recv() or send().
+    shutdown(listen_fd_, SHUT_RDWR);
+    acceptor_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (const int fd : open_fds_) shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& thread : threads_) thread.join();
+    close(listen_fd_);
+}
+
+std::string Server::Host() const { return LoopbackHost(port_); }
+
+std::string Server::Address(std::string_view path_and_query) const {
+    return "http://" + Host() + std::string(path_and_query);
+}
+
+void Server::Script(Reply reply) {
+    std::lock_guard lock(mutex_);
+    script_.push_back(std::move(reply));
+}
+
+std::vector<Request> Server::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t Server::ConnectionCount() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+void Server::AcceptLoop() {
+    for (;;) {
+        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::lock_guard lock(mutex_);
+        if (stop_) {
+            if (fd >= 0) close(fd);
+            return;
+        }
+        if (fd < 0) continue;  // a connection that died in the queue
+        open_fds_.push_back(fd);
+        const std::size_t connection = ++connections_;
+        threads_.emplace_back([this, fd, connection] { Serve(fd, connection); });
+    }
+}
+
+void Server::Serve(int fd, std::size_t connection) {
+    std::string received;
+    bool reset = false;
+    for (bool open = true; open;) {
+        const auto header_end = received.find("\r\n\r\n");
+        const std::size_t length =
+            header_end == std::string::npos
+                ? 0
+                : header_end + 4 + AnnouncedLength(std::string_view(received).substr(0, header_end));
+        if (length == 0 || received.size() < length) {
+            char chunk[4096];
+            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0) break;
+            received.append(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back({received.substr(0, length), connection});
+        }
+        received.erase(0, length);
+
+        const Reply reply = NextReply();
+        if (!Send(fd, reply)) break;
+        switch (reply.after) {
+            case After::kKeepOpen:
+                break;
+            case After::kClose:
+                open = false;
+                break;
+            case After::kReset:
+                reset = true;
+                open = false;
+                break;
+            case After::kHang:
+                Pause(std::chrono::hours(24));
+                open = false;
+                break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        open_fds_.erase(std::find(open_fds_.begin(), open_fds_.end(), fd));
+    }
+    if (reset) {
+        // Closing with a zero linger time sends a reset instead of the orderly end.
+        const linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    close(fd);
+}
+
+bool Server::Send(int fd, const Reply& reply) {
+    if (reply.delay.count() > 0 && !Pause(reply.delay)) return false;
+    const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
+    for (std::size_t sent = 0; sent < reply.bytes.size();) {
+        const ssize_t n =
+            send(fd, reply.bytes.data() + sent, std::min(step, reply.bytes.size() - sent),
+                 MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+        if (reply.drip.count() > 0 && sent < reply.bytes.size() && !Pause(reply.drip)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Server::Pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex_);
+    return !stopping_.wait_for(lock, duration, [this] { return stop_; });
+}
+
+Reply Server::NextReply() {
+    std::lock_guard lock(mutex_);
+    if (script_.empty()) {
+        return Reply::Raw(
+            "HTTP/1.1 500 Unscripted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+            After::kClose);
+    }
+    Reply reply = std::move(script_.front());
+    script_.pop_front();
+    return reply;
+}
+
+StalledPort::StalledPort() {
+    listen_fd_ = BoundLoopbackSocket(port_);
+    // With a backlog of 1 the kernel queues two connections; ours fill the queue, and the
+    // handshakes of every later connect are dropped, so those connects wait.
+    if (listen(listen_fd_, 1) != 0) {
+        close(listen_fd_);
+        ThrowSystemError("listen");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    for (int& filler : filler_fds_) {
+        filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval limit{2, 0};  // bounds connect() too
+        if (filler < 0 || setsockopt(filler, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            const int saved = errno;
+            CloseAll();
+            errno = saved;
+            ThrowSystemError("connect");
+        }
+    }
+}
+
+StalledPort::~StalledPort() { CloseAll(); }
+
+void StalledPort::CloseAll() {
+    for (int& fd : filler_fds_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    if (listen_fd_ >= 0) close(listen_fd_);
+    listen_fd_ = -1;
+}
+
+std::string StalledPort::Host() const { return LoopbackHost(port_); }
+
+std::uint16_t ClosedPort() {
+    std::uint16_t port = 0;
+    close(BoundLoopbackSocket(port));
+    return port;
+}
+
+}  // namespace zentavir::loopback
