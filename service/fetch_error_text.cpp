@@ -34,6 +34,11 @@ std::string FetchErrorText(const TransferFailure& failure) {
             return failure.connected ? "Read timed out." : "Connect timed out.";
         case CURLE_FILESIZE_EXCEEDED:
             return "Answer too large.";
+        case CURLE_OUT_OF_MEMORY:
+            // libcurl gives up on a header line longer than its buffer (100 KB) before our own
+            // check sees the line.
+            if (failure.in_header) return "Max line length exceeded.";
+            return LibcurlText(failure);
         case CURLE_GOT_NOTHING:   // closed before any answer
         case CURLE_PARTIAL_FILE:  // closed before the announced end of the body
             return "Connection Closed Gracefully.";

@@ -11,6 +11,7 @@ struct TransferFailure {
     CURLcode code = CURLE_OK;
     int os_errno = 0;          ///< the system's error number libcurl saw, 0 when none
     bool connected = false;    ///< whether the connection stood before the failure
+    bool in_header = false;    ///< whether it failed while reading the answer's header
     std::string stop_reason;   ///< the message of a bound or answer that we ended it for
     std::string curl_message;  ///< libcurl's own description, possibly empty
 };

@@ -11,8 +11,8 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= '
 
 bool IsHostName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-               return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_';
-           });
+        return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_';
+    });
 }
 
 // "[" hex digits, ":" and "." (an embedded IPv4 address) "]", with at least one ":".

@@ -25,6 +25,9 @@ constexpr const char* kRequestHeaders[] = {
 // A status or header line longer than this (without its line break) ends the request.
 constexpr std::size_t kMaxLineLength = 16384;
 
+// libcurl refuses more than 300 KB of header lines with a message of its own; ours comes first.
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+
 void InitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -92,6 +95,7 @@ public:
                 .code = code,
                 .os_errno = static_cast<int>(os_errno),
                 .connected = exchange_.connected,
+                .in_header = exchange_.connected && !exchange_.headers_done,
                 .stop_reason = exchange_.stop_reason,
                 .curl_message = error_buffer_,
             }));
@@ -123,9 +127,9 @@ private:
         // The in-memory cookie engine, for the life of the handle; no file is read or written.
         curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-        // One cached connection: it is kept between requests to the same host and replaced
-        // when the host changes.
-        curl_easy_setopt(curl_, CURLOPT_MAXCONNECTS, 1L);
+        // A press talks to two hosts (the home site and the service): each keeps its connection
+        // between requests, and no more are held.
+        curl_easy_setopt(curl_, CURLOPT_MAXCONNECTS, 2L);
         curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(settings_.connect_timeout.count()));
         curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS,
@@ -183,7 +187,7 @@ private:
         const std::string_view line = WithoutLineBreak(raw);
         if (line.size() > kMaxLineLength) return Stop("Max line length exceeded.");
         x.header_bytes += raw.size();
-        if (x.header_bytes > settings_.max_body_bytes) return Stop("Answer too large.");
+        if (x.header_bytes > kMaxHeaderBytes) return Stop("Answer too large.");
         if (x.headers_done) return true;  // trailers after a chunked body
 
         if (StartsWithNoCase(line, "HTTP/")) {
@@ -225,8 +229,7 @@ private:
     Exchange exchange_;
 };
 
-HttpClient::HttpClient(HttpClientSettings settings)
-    : impl_(std::make_unique<Impl>(settings)) {}
+HttpClient::HttpClient(HttpClientSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
 HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;

@@ -65,7 +65,8 @@ Outcome RunCli(const std::vector<std::string>& arguments, const std::string& inp
         if (!value.empty()) environment.push_back(name + "=" + value);
     }
     std::vector<char*> argv{const_cast<char*>(ZENTAVIR_CLI_PATH)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

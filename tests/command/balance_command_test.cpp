@@ -93,9 +93,10 @@ TEST_F(BalanceCommandTest, AnswerThatIsNotUtf8EmptiesBothBoxes) {
 
 TEST_F(BalanceCommandTest, UnreachableHomeSiteEndsThePressBeforeTheBalanceRequest) {
     try {
-        RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
-                          ServiceHosts{.balance = balance.Host(),
-                                       .home = "127.0.0.1:" + std::to_string(loopback::ClosedPort())});
+        RunBalanceCommand(
+            PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
+            ServiceHosts{.balance = balance.Host(),
+                         .home = "127.0.0.1:" + std::to_string(loopback::ClosedPort())});
         ADD_FAILURE() << "no error";
     } catch (const FetchError& error) {
         EXPECT_EQ(std::string(error.what()), "Socket Error # 111\r\nConnection refused");

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/time.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,7 +177,8 @@ void Server::Serve(int fd, std::size_t connection) {
         const std::size_t length =
             header_end == std::string::npos
                 ? 0
-                : header_end + 4 + AnnouncedLength(std::string_view(received).substr(0, header_end));
+                : header_end + 4 +
+                      AnnouncedLength(std::string_view(received).substr(0, header_end));
         if (length == 0 || received.size() < length) {
             char chunk[4096];
             const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
@@ -225,9 +226,8 @@ bool Server::Send(int fd, const Reply& reply) {
     if (reply.delay.count() > 0 && !Pause(reply.delay)) return false;
     const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
     for (std::size_t sent = 0; sent < reply.bytes.size();) {
-        const ssize_t n =
-            send(fd, reply.bytes.data() + sent, std::min(step, reply.bytes.size() - sent),
-                 MSG_NOSIGNAL);
+        const ssize_t n = send(fd, reply.bytes.data() + sent,
+                               std::min(step, reply.bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
         if (reply.drip.count() > 0 && sent < reply.bytes.size() && !Pause(reply.drip)) {

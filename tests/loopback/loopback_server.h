@@ -39,7 +39,7 @@ enum class After {
 
 /// One scripted answer.
 struct Reply {
-    std::string bytes;                   ///< sent exactly as they stand
+    std::string bytes;  ///< sent exactly as they stand
     After after = After::kKeepOpen;
     std::chrono::milliseconds delay{0};  ///< wait this long before the first byte
     std::chrono::milliseconds drip{0};   ///< when not 0: one byte at a time, this far apart

@@ -31,13 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
         Encoding{"Fe+3 + e- = Fe+2", "Fe+%2B+3+%2B+e-+%3D+Fe+%2B+2"},
         Encoding{"[Cu(NH3)4]SO4", "%5BCu%28NH3%294%5DSO4"},
         // Bytes that would change the request if sent raw.
-        Encoding{"H2#O", "H2%23O"},             // would start a fragment
-        Encoding{"H2&x=1", "H2%26x+%3D+1"},     // would add a parameter
-        Encoding{"H2\\..\\O", "H2%5C..%5CO"},   // would become a path
+        Encoding{"H2#O", "H2%23O"},               // would start a fragment
+        Encoding{"H2&x=1", "H2%26x+%3D+1"},       // would add a parameter
+        Encoding{"H2\\..\\O", "H2%5C..%5CO"},     // would become a path
         Encoding{"H2\r\nX: y", "H2%0D%0AX%3Ay"},  // would split the request
-        Encoding{"H2\tO", "H2%09O"},            // tabs stay, escaped
-        Encoding{"a%b/c?d", "a%25b%2Fc%3Fd"},
-        Encoding{"\"<'>`", "%22%3C%27%3E%60"},
+        Encoding{"H2\tO", "H2%09O"},              // tabs stay, escaped
+        Encoding{"a%b/c?d", "a%25b%2Fc%3Fd"}, Encoding{"\"<'>`", "%22%3C%27%3E%60"},
         // Windows-1251 bytes: "Пример" and the byte 0xFF.
         Encoding{"\xCF\xF0\xE8\xEC\xE5\xF0 \xFF", "%CF%F0%E8%EC%E5%F0%FF"},
         Encoding{std::string("a\0b", 3), "a%00b"}));

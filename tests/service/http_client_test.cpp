@@ -36,27 +36,32 @@ TEST(HttpClient, SendsExactlyTheRequestAndReturnsCookiesOnTheSameConnection) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].bytes,
               "GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + kFixedHeaders + "\r\n");
-    EXPECT_EQ(requests[1].bytes, "GET /balance.php?reaction=H2+%2B+O2 HTTP/1.1\r\nHost: " +
-                                     server.Host() + "\r\nCookie: visit=42\r\n" + kFixedHeaders +
-                                     "\r\n");
+    EXPECT_EQ(requests[1].bytes,
+              "GET /balance.php?reaction=H2+%2B+O2 HTTP/1.1\r\nHost: " + server.Host() +
+                  "\r\nCookie: visit=42\r\n" + kFixedHeaders + "\r\n");
     EXPECT_EQ(requests[1].connection, 1u) << "the connection is kept between requests";
 }
 
-TEST(HttpClient, ReplacesTheConnectionWhenTheServerClosesItOrTheHostChanges) {
-    loopback::Server first;
-    loopback::Server second;
-    first.Script(Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\na",
-                            After::kClose));
-    first.Script(Reply::Ok("b"));
-    second.Script(Reply::Ok("c"));
-    first.Script(Reply::Ok("d"));
+TEST(HttpClient, KeepsOneConnectionPerHostUntilTheServerClosesIt) {
+    loopback::Server home;
+    loopback::Server service;
+    for (const char* body : {"a", "b"}) {
+        home.Script(Reply::Ok(body));
+        service.Script(Reply::Ok(body));
+    }
+    home.Script(Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nc",
+                           After::kClose));
+    home.Script(Reply::Ok("d"));
     HttpClient client;
 
-    EXPECT_EQ(client.Get(first.Address("/")), "a");
-    EXPECT_EQ(client.Get(first.Address("/")), "b");  // a new connection: the old one was closed
-    EXPECT_EQ(client.Get(second.Address("/")), "c");
-    EXPECT_EQ(client.Get(first.Address("/")), "d");  // and another: the host changed meanwhile
-    EXPECT_EQ(first.ConnectionCount(), 3u);
+    for (const char* body : {"a", "b"}) {
+        EXPECT_EQ(client.Get(home.Address("/")), body);
+        EXPECT_EQ(client.Get(service.Address("/balance.php?reaction=")), body);
+    }
+    EXPECT_EQ(client.Get(home.Address("/")), "c");
+    EXPECT_EQ(client.Get(home.Address("/")), "d");  // a new connection: the server closed its own
+    EXPECT_EQ(home.ConnectionCount(), 2u);
+    EXPECT_EQ(service.ConnectionCount(), 1u);
 }
 
 // Sets an environment variable for the life of the object.
@@ -104,8 +109,9 @@ TEST(HttpClient, SpeaksOnlyHttp) {
 
 TEST(HttpClient, ReadsEveryBodyFraming) {
     loopback::Server server;
-    server.Script(Reply::Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"
-                             "Content-Length: 6\r\n\r\nlength"));
+    server.Script(
+        Reply::Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"
+                   "Content-Length: 6\r\n\r\nlength"));
     server.Script(Reply::Chunked({"chun", "ked"}));
     server.Script(Reply::Status("HTTP/1.1 204 No Content"));
     server.Script(Reply::UntilClose("until close"));
@@ -159,6 +165,12 @@ Reply Dripping(std::string bytes) {
 
 const std::string kLongLine(16385, 'a');
 
+std::string ManyHeaderLines(std::size_t bytes) {
+    std::string lines;
+    while (lines.size() < bytes) lines += "X-Line: " + std::to_string(lines.size()) + "\r\n";
+    return lines;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnswerErrorTest,
     testing::Values(
@@ -182,26 +194,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Reply::Status("HTTP/1.1 407 Proxy Authentication Required",
                                   "Proxy-Authenticate: Basic\r\n"),
                     "HTTP/1.1 407 Proxy Authentication Required"},
-        AnswerError{"SuccessThatPointsElsewhere",
-                    Reply::Status("HTTP/1.1 201 Created", "location:  /balance.php?id=7 \r\n",
-                                  "made"),
-                    "HTTP/1.1 201 Created\r\nLocation: /balance.php?id=7"},
+        AnswerError{
+            "SuccessThatPointsElsewhere",
+            Reply::Status("HTTP/1.1 201 Created", "location:  /balance.php?id=7 \r\n", "made"),
+            "HTTP/1.1 201 Created\r\nLocation: /balance.php?id=7"},
         AnswerError{"LongStatusLine", Reply::Status("HTTP/1.1 200 " + kLongLine.substr(13)),
                     "Max line length exceeded."},
         AnswerError{"LongHeaderLine", Reply::Ok("", "X-Long: " + kLongLine.substr(8) + "\r\n"),
                     "Max line length exceeded."},
+        // Beyond the buffer libcurl keeps for one line, and beyond what it keeps for a header.
+        AnswerError{"HugeHeaderLine",
+                    Reply::Ok("", "X-Long: " + std::string(200'000, 'a') + "\r\n"),
+                    "Max line length exceeded."},
+        AnswerError{"HugeHeader", Reply::Ok("", ManyHeaderLines(300'000)), "Answer too large."},
         AnswerError{"ClosedBeforeAnswering", Reply::Raw("", After::kClose),
                     "Connection Closed Gracefully."},
-        AnswerError{"ClosedInsideTheBody",
-                    Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort",
-                               After::kClose),
-                    "Connection Closed Gracefully."},
+        AnswerError{
+            "ClosedInsideTheBody",
+            Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", After::kClose),
+            "Connection Closed Gracefully."},
         AnswerError{"ResetBeforeAnswering", Reply::Raw("", After::kReset),
                     "Socket Error # 104\r\nConnection reset by peer"},
-        AnswerError{"ResetInsideTheBody",
-                    Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort",
-                               After::kReset),
-                    "Socket Error # 104\r\nConnection reset by peer"},
+        AnswerError{
+            "ResetInsideTheBody",
+            Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", After::kReset),
+            "Socket Error # 104\r\nConnection reset by peer"},
         AnswerError{"AnnouncedBodyTooLarge", Reply::Ok(std::string(1001, 'x')),
                     "Answer too large."},
         AnswerError{"ChunkedBodyTooLarge",
@@ -214,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Read timed out."},
         AnswerError{"NoAnswerAtAll", Reply::Raw("", After::kHang), "Read timed out."},
         // Every byte comes well within a second of the last, but the whole takes longer.
-        AnswerError{"SlowDrip",
-                    Dripping("HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n" +
-                             std::string(60, 'z')),
-                    "Read timed out."}),
+        AnswerError{
+            "SlowDrip",
+            Dripping("HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n" + std::string(60, 'z')),
+            "Read timed out."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClient, RaisesSocketErrorsForHostsItCannotReach) {

@@ -18,14 +18,18 @@ TEST(IsHostAndPort, AcceptsHostsAndPorts) {
     }
 }
 
+// clang-format off
+const char* const kNotHosts[] = {
+    "", ":80", "::1", "[::1", "[]", "[host]", "h\xC3\xB3st",        // no host
+    "host:", "host:0", "host:65536", "host:80a", "host:123456", "host:80:80",  // no port
+    "host/x", "host/balance.php?reaction=H2", "host?x", "host#x",  // a path, query, fragment
+    "user@host", "user:pw@host", "http://host",                     // more than a host
+    "host name", "host\r\nX: y", "host\t", "ho\\st",                // would break the request
+};
+// clang-format on
+
 TEST(IsHostAndPort, RefusesWhatCouldChangeTheRequest) {
-    for (const char* text :
-         {"", ":80", "host:", "host:0", "host:65536", "host:80a", "host:123456", "host/x",
-          "host/balance.php?reaction=H2", "host?x", "host#x", "user@host", "user:pw@host",
-          "host name", "host\r\nX: y", "host\t", "ho\\st", "::1", "[::1", "[]", "[host]",
-          "http://host", "host:80:80", "h\xC3\xB3st"}) {
-        EXPECT_FALSE(IsHostAndPort(text)) << text;
-    }
+    for (const char* text : kNotHosts) EXPECT_FALSE(IsHostAndPort(text)) << text;
 }
 
 class ServiceHostsTest : public testing::Test {
