@@ -56,7 +56,7 @@ std::string_view TrimSpaces(std::string_view text) {
 }  // namespace
 
 class HttpClient::Impl {
-public:
+  public:
     explicit Impl(HttpClientSettings settings) : settings_(settings) {
         InitialiseCurlOnce();
         curl_ = curl_easy_init();
@@ -103,7 +103,7 @@ public:
         return std::move(exchange_.body);
     }
 
-private:
+  private:
     // What one request has seen so far; reset at its start.
     struct Exchange {
         bool connected = false;

@@ -33,7 +33,7 @@ struct Outcome {
 
 // A file in the temporary directory, removed with the object.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(const std::string& content = "") {
         const int fd = mkstemp(path_.data());
         EXPECT_GE(fd, 0);
@@ -48,7 +48,7 @@ public:
         return content.str();
     }
 
-private:
+  private:
     std::string path_ = (std::filesystem::temp_directory_path() / "zentavir-cli-XXXXXX").string();
 };
 
@@ -98,7 +98,7 @@ std::string AnswerPage(const std::string& markup) {
 }
 
 class CliTest : public testing::Test {
-protected:
+  protected:
     Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
         return RunCli(arguments, input,
                       {{"ZENTAVIR_BALANCE_HOST", server.Host()},

@@ -16,7 +16,7 @@ using loopback::Reply;
 
 // A box that remembers every text it was given.
 class RecordingBox : public MemoryBox {
-public:
+  public:
     using MemoryBox::MemoryBox;
     void SetText(const Text& text) override {
         MemoryBox::SetText(text);
@@ -35,7 +35,7 @@ std::string AnswerPage(const std::string& markup) {
 }
 
 class BalanceCommandTest : public testing::Test {
-protected:
+  protected:
     void Press() {
         RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
                           ServiceHosts{.balance = balance.Host(), .home = home.Host()});

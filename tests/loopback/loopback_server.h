@@ -65,7 +65,7 @@ struct Request {
 };
 
 class Server {
-public:
+  public:
     /// Listens on 127.0.0.1 at a port the system picks.
     Server();
     /// Stops: every connection is closed, every thread joined.
@@ -86,7 +86,7 @@ public:
     /// How many connections were accepted so far.
     std::size_t ConnectionCount() const;
 
-private:
+  private:
     void AcceptLoop();
     void Serve(int fd, std::size_t connection);
     bool Send(int fd, const Reply& reply);
@@ -110,7 +110,7 @@ private:
 /// A listening port whose accept queue is full: connecting to it never completes, so a client
 /// waits for its connect time-out. Nothing leaves the machine.
 class StalledPort {
-public:
+  public:
     StalledPort();
     ~StalledPort();
     StalledPort(const StalledPort&) = delete;
@@ -119,7 +119,7 @@ public:
     /// "127.0.0.1:PORT"
     std::string Host() const;
 
-private:
+  private:
     void CloseAll();
 
     int listen_fd_ = -1;

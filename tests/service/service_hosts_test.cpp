@@ -33,7 +33,7 @@ TEST(IsHostAndPort, RefusesWhatCouldChangeTheRequest) {
 }
 
 class ServiceHostsTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         unsetenv("ZENTAVIR_BALANCE_HOST");
         unsetenv("ZENTAVIR_HOME_HOST");
