@@ -157,6 +157,13 @@ TEST_F(CliTest, PrintsTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "HTTP/1.1 404 Not Found.\n");
 
+    // A server's own text reaches the terminal without its control characters.
+    server.Script(Reply::Ok("home"));
+    server.Script(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone"));
+    outcome = Run({"H2+O2=H2O"});
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.err, "HTTP/1.1 404 ?]0;title??[2JGone.\n");
+
     const std::string closed = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
     outcome = RunCli({"H2+O2=H2O"}, "", {{"ZENTAVIR_HOME_HOST", closed}});
     EXPECT_EQ(outcome.exit_code, 2);
