@@ -1,0 +1,95 @@
+#include "app/form/Unit1.h"
+
+#include <exception>
+#include <utility>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWindow>
+
+#include "app/form/error_box.h"
+#include "app/form/form_font.h"
+#include "command/balance_command.h"
+#include "ui_Unit1.h"
+
+namespace zentavir {
+namespace {
+
+// The window's designed size is its outer size, frame included.
+constexpr QSize kOuterSize(997, 437);
+constexpr QPoint kOuterPosition(330, 374);
+
+// The client area opens scrolled down by this much. The controls were placed as seen in that
+// view, so the form file holds them this much lower.
+constexpr int kInitialScroll = 97;
+
+/// The wait cursor over the whole application for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+TForm1::TForm1(ServiceHosts hosts, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      Button1(nullptr),
+      Memo1(nullptr),
+      Edit1(nullptr),
+      Memo2(nullptr),
+      Memo3(nullptr),
+      hosts_(std::move(hosts)) {
+    ui_->setupUi(this);
+    Button1 = ui_->Button1;
+    Memo1 = ui_->Memo1;
+    Edit1 = ui_->Edit1;
+    Memo2 = ui_->Memo2;
+    Memo3 = ui_->Memo3;
+
+    setBackgroundRole(QPalette::Button);  // the button face colour, all over the client area
+    setFont(FormFont());
+    move(kOuterPosition);
+    Button1->setFocus();
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+TForm1::~TForm1() = default;
+
+QScrollArea* TForm1::ClientArea() const { return ui_->ClientArea; }
+
+void TForm1::Button1Click() {
+    try {
+        const WaitCursor wait;
+        RunBalanceCommand(PressBoxes{*Edit1, *Memo1, *Memo2}, IdHTTP1, hosts_);
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error.what());
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The children have their sizes by now, so the scroll range is known.
+    ui_->ClientArea->verticalScrollBar()->setValue(kInitialScroll);
+    // The frame is known only once the window manager has framed the window.
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull()) resize(kOuterSize.shrunkBy(frame));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zentavir

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "service/http_client.h"
+#include "service/service_hosts.h"
+
+class QPushButton;
+class QScrollArea;
+
+namespace zentavir {
+
+namespace Ui {
+class TForm1;
+}
+
+class EditBox;
+class MemoBox;
+
+/// The tool's one window: the reaction field, the button that balances it, the result, status
+/// and credits boxes, and the HTTP client that the presses share.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The window as designed, talking to `hosts`.
+    explicit TForm1(ServiceHosts hosts = ServiceHosts::FromEnvironment(),
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The scrolled client area that holds the controls.
+    QScrollArea* ClientArea() const;
+
+private:
+    std::unique_ptr<Ui::TForm1> ui_;
+
+public:
+    QPushButton* Button1;
+    MemoBox* Memo1;
+    HttpClient IdHTTP1;
+    EditBox* Edit1;
+    MemoBox* Memo2;
+    MemoBox* Memo3;
+
+public slots:
+    /// The balance command: one press, as one straight sequence; an error ends it and is shown
+    /// in the error box.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ServiceHosts hosts_;
+    bool shown_ = false;
+};
+
+}  // namespace zentavir

@@ -1,0 +1,13 @@
+#include "app/form/edit_box.h"
+
+#include "app/form/box_text.h"
+
+namespace zentavir {
+
+EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {}
+
+Text EditBox::GetText() const { return WidgetTextToText(text()); }
+
+void EditBox::SetText(const Text& text) { setText(TextToWidgetText(text)); }
+
+}  // namespace zentavir

@@ -1,0 +1,272 @@
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/form/Unit1.h"
+#include "app/form/edit_box.h"
+#include "app/form/memo_box.h"
+#include "tests/loopback/loopback_server.h"
+#include "text/code_page.h"
+
+namespace zentavir {
+namespace {
+
+using loopback::Reply;
+
+const QString kSampleLine = u"Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO"_qs;
+
+// An answer page as a balancing service writes it: the equation between "<br>"s after
+// "Balanced equation", and "balanced big" further on.
+const std::string kAnswerPage =
+    "<html><body><p>Balanced equation:<br>K<sub>4</sub>Fe(CN)<sub>6</sub> + 6 H<sub>2</sub>"
+    "SO<sub>4</sub> + 6 H<sub>2</sub>O = 2 K<sub>2</sub>SO<sub>4</sub> + FeSO<sub>4</sub> + 3 "
+    "(NH<sub>4</sub>)<sub>2</sub>SO<sub>4</sub> + 6 CO<br><i>balanced big</i></p></body></html>";
+const QByteArray kBalancedEquation = "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO";
+
+/// The error box as a test saw it before closing it.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
+    bool wait_cursor = false;
+};
+
+/// Watches for the error box while a press runs, notes what it shows and closes it with OK,
+/// so that a press that ends in an error box does not block the test.
+class ErrorBoxCloser {
+public:
+    ErrorBoxCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            seen_ = SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                            box->textFormat(), QApplication::overrideCursor() != nullptr};
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer_.start(10);
+    }
+
+    const std::optional<SeenBox>& Seen() const { return seen_; }
+
+private:
+    QTimer timer_;
+    std::optional<SeenBox> seen_;
+};
+
+QByteArray Bytes(const Reply& reply) { return QByteArray::fromStdString(reply.bytes); }
+
+ServiceHosts HostsOf(const loopback::Server& server) {
+    return ServiceHosts{server.Host(), server.Host()};
+}
+
+QByteArray FirstLine(const std::string& request) {
+    return QByteArray::fromStdString(request.substr(0, request.find("\r\n")));
+}
+
+void ShowAndActivate(TForm1& form) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+}  // namespace
+
+class Unit1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opens_as_designed();
+    void tab_moves_the_focus_through_the_controls_in_order();
+    void space_and_enter_press_the_focused_button_data();
+    void space_and_enter_press_the_focused_button();
+    void press_data();
+    void press();
+    void window_goes_on_after_an_error_box();
+};
+
+void Unit1Test::opens_as_designed() {
+    loopback::Server server;
+    TForm1 form(HostsOf(server));
+    ShowAndActivate(form);
+
+    QCOMPARE(form.windowTitle(), u"Зентавир v1.2b by Quorlan"_qs);
+    QCOMPARE(form.frameGeometry(), QRect(330, 374, 997, 437));
+    QCOMPARE(QApplication::focusWidget(), form.Button1);
+
+    QCOMPARE(form.Button1->text(), u"Уравнять"_qs);
+    QCOMPARE(form.Memo1->toPlainText(), kSampleLine);
+    QCOMPARE(form.Edit1->text(), u"Введите реакцию сюда"_qs);
+    QCOMPARE(form.Memo2->toPlainText(), u"Wait..."_qs);
+    QCOMPARE(form.Memo3->toPlainText(),
+             u"Created by Quorlan. Alpha-tested by Telvik and Marrondo"_qs);
+
+    // Opened scrolled down, the controls where the designer saw them in that view.
+    QScrollArea* client = form.ClientArea();
+    QCOMPARE(client->verticalScrollBar()->value(), 97);
+    const std::pair<QWidget*, QRect> controls[] = {
+        {form.Button1, {518, 334, 115, 39}}, {form.Memo1, {285, 55, 666, 200}},
+        {form.Edit1, {415, 276, 383, 28}},   {form.Memo2, {156, 54, 113, 38}},
+        {form.Memo3, {296, 591, 641, 49}},
+    };
+    for (const auto& [control, designed] : controls) {
+        QCOMPARE(QRect(control->mapTo(client->viewport(), QPoint()), control->size()), designed);
+        QCOMPARE(QFontMetrics(control->font()).height(), 20);
+    }
+    QVERIFY(form.Memo3->mapTo(client->viewport(), QPoint()).y() >= client->viewport()->height());
+
+    QVERIFY(form.Memo1->horizontalScrollBar()->isVisible());
+    QVERIFY(form.Memo1->verticalScrollBar()->isVisible());
+    QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    for (const MemoBox* memo : {form.Memo2, form.Memo3}) {
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+
+    // The client area shows the button face, not the window colour.
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, Qt::cyan);
+    palette.setColor(QPalette::Button, Qt::magenta);
+    form.setPalette(palette);
+    QCOMPARE(form.grab().toImage().pixelColor(20, 20), QColor(Qt::magenta));
+}
+
+void Unit1Test::tab_moves_the_focus_through_the_controls_in_order() {
+    loopback::Server server;
+    TForm1 form(HostsOf(server));
+    ShowAndActivate(form);
+
+    for (QWidget* next : {static_cast<QWidget*>(form.Memo1), static_cast<QWidget*>(form.Edit1),
+                          static_cast<QWidget*>(form.Memo2), static_cast<QWidget*>(form.Memo3),
+                          static_cast<QWidget*>(form.Button1)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        if (next == form.Memo3) {
+            // Reached: the client area has scrolled to show it.
+            const QWidget* view = form.ClientArea()->viewport();
+            QVERIFY(view->rect().contains(QRect(form.Memo3->mapTo(view, QPoint()),
+                                                form.Memo3->size())));
+        }
+    }
+    QCOMPARE(form.Memo1->toPlainText(), kSampleLine);  // no tab typed into a memo
+}
+
+void Unit1Test::space_and_enter_press_the_focused_button_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("space") << Qt::Key_Space;
+    QTest::newRow("return") << Qt::Key_Return;
+    QTest::newRow("keypad enter") << Qt::Key_Enter;
+}
+
+void Unit1Test::space_and_enter_press_the_focused_button() {
+    QFETCH(Qt::Key, key);
+    loopback::Server server;
+    server.Script(Reply::Ok("<p>home</p>"));
+    server.Script(Reply::Ok(kAnswerPage));
+    TForm1 form(HostsOf(server));
+    ShowAndActivate(form);
+
+    QTest::keyClick(QApplication::focusWidget(), key);
+
+    // The field's initial text, spaces dropped, its letters as Windows-1251 bytes.
+    const auto requests = server.Requests();
+    QCOMPARE(requests.size(), 2u);
+    QCOMPARE(FirstLine(requests[1].bytes),
+             "GET /balance.php?reaction=%C2%E2%E5%E4%E8%F2%E5%F0%E5%E0%EA%F6%E8%FE%F1%FE%E4%E0 "
+             "HTTP/1.1");
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
+}
+
+void Unit1Test::press_data() {
+    QTest::addColumn<bool>("home_reachable");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("memo1");
+    QTest::addColumn<QByteArray>("memo2_start");
+    QTest::addColumn<QString>("error_box");
+
+    const QByteArray sample = QByteArray::fromStdString(Utf8ToText(kSampleLine.toStdString()));
+    QTest::newRow("equation") << true << Bytes(Reply::Ok(kAnswerPage)) << kBalancedEquation
+                              << QByteArray("Balanced equation:<br>K<sub>4</sub>") << QString();
+    QTest::newRow("fail") << true
+                          << Bytes(Reply::Ok("<p>error: no such element Xx</p>")) << sample
+                          << QByteArray("Fail") << QString();
+    // The reason phrase is in the server's own code page and looks like markup.
+    QTest::newRow("not found") << true
+                               << Bytes(Reply::Status("HTTP/1.1 404 <b>\xCD\xE5\xF2</b>"))
+                               << sample << QByteArray() << u"HTTP/1.1 404 <b>Нет</b>."_qs;
+    QTest::newRow("home site unreachable")
+        << false << QByteArray() << sample << QByteArray("Wait...")
+        << u"Socket Error # 111\r\nConnection refused."_qs;
+}
+
+void Unit1Test::press() {
+    QFETCH(bool, home_reachable);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, memo1);
+    QFETCH(QByteArray, memo2_start);
+    QFETCH(QString, error_box);
+
+    loopback::Server server;
+    server.Script(Reply::Ok("<p>home</p>"));
+    server.Script(Reply::Raw(answer.toStdString()));
+    ServiceHosts hosts = HostsOf(server);
+    if (!home_reachable) hosts.home = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
+    TForm1 form(hosts);
+    ShowAndActivate(form);
+    form.Edit1->setText(u"K4Fe(CN)6 + H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO"_qs);
+
+    const ErrorBoxCloser closer;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), memo1);
+    QVERIFY2(QByteArray::fromStdString(form.Memo2->GetText()).startsWith(memo2_start),
+             form.Memo2->GetText().c_str());
+    if (memo2_start.isEmpty()) QCOMPARE(form.Memo2->GetText(), std::string());
+    if (error_box.isEmpty()) {
+        QVERIFY(!closer.Seen());
+    } else {
+        QVERIFY(closer.Seen());
+        const SeenBox& box = *closer.Seen();
+        QCOMPARE(box.caption, u"unit1_test"_qs);  // the program file's name
+        QCOMPARE(box.text, error_box);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.format, Qt::PlainText);
+        QVERIFY(!box.wait_cursor);
+    }
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(server.Requests().size(), home_reachable ? 2u : 0u);
+}
+
+void Unit1Test::window_goes_on_after_an_error_box() {
+    loopback::Server server;
+    server.Script(Reply::Ok("<p>home</p>"));
+    server.Script(Reply::Status("HTTP/1.1 404 Not Found"));
+    server.Script(Reply::Ok("<p>home</p>"));
+    server.Script(Reply::Ok(kAnswerPage));
+    TForm1 form(HostsOf(server));
+    ShowAndActivate(form);
+
+    const ErrorBoxCloser closer;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(closer.Seen());
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
+    QCOMPARE(server.Requests().size(), 4u);
+}
+
+}  // namespace zentavir
+
+QTEST_MAIN(zentavir::Unit1Test)
+#include "unit1_test.moc"
