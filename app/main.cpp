@@ -1,7 +1,11 @@
+#include <exception>
+
 #include <QApplication>
 #include <QIcon>
 
 #include "app/form/Unit1.h"
+#include "app/form/error_box.h"
+#include "service/service_hosts.h"
 
 namespace {
 
@@ -20,7 +24,16 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zentavir"));
 
-    zentavir::TForm1 Form1;
+    zentavir::ServiceHosts hosts;
+    try {
+        hosts = zentavir::ServiceHosts::FromEnvironment();
+    } catch (const std::exception& error) {
+        // A host variable that is not a host: say so instead of ending without a word.
+        zentavir::ShowErrorBox(nullptr, error.what());
+        return 1;
+    }
+
+    zentavir::TForm1 Form1(hosts);
     Form1.show();
     return QApplication::exec();
 }

@@ -27,7 +27,7 @@ constexpr int kInitialScroll = 97;
 
 /// The wait cursor over the whole application for as long as it lives.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;

@@ -24,19 +24,18 @@ class MemoBox;
 class TForm1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     /// The window as designed, talking to `hosts`.
-    explicit TForm1(ServiceHosts hosts = ServiceHosts::FromEnvironment(),
-                    QWidget* parent = nullptr);
+    explicit TForm1(ServiceHosts hosts, QWidget* parent = nullptr);
     ~TForm1() override;
 
     /// The scrolled client area that holds the controls.
     QScrollArea* ClientArea() const;
 
-private:
+  private:
     std::unique_ptr<Ui::TForm1> ui_;
 
-public:
+  public:
     QPushButton* Button1;
     MemoBox* Memo1;
     HttpClient IdHTTP1;
@@ -44,16 +43,16 @@ public:
     MemoBox* Memo2;
     MemoBox* Memo3;
 
-public slots:
+  public slots:
     /// The balance command: one press, as one straight sequence; an error ends it and is shown
     /// in the error box.
     void Button1Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     ServiceHosts hosts_;
     bool shown_ = false;
 };

@@ -10,7 +10,7 @@ namespace zentavir {
 class EditBox : public QLineEdit, public TextBox {
     Q_OBJECT
 
-public:
+  public:
     explicit EditBox(QWidget* parent = nullptr);
 
     /// The field's text in Windows-1251.

@@ -14,7 +14,7 @@ namespace zentavir {
 class MemoBox : public QPlainTextEdit, public TextBox {
     Q_OBJECT
 
-public:
+  public:
     explicit MemoBox(QWidget* parent = nullptr);
 
     /// The Text last set, unless the user has edited the box since; then the shown text in
@@ -23,7 +23,7 @@ public:
     /// Keeps `text` exactly and shows it.
     void SetText(const Text& text) override;
 
-private:
+  private:
     /// What the widget holds now, paragraph breaks as "\n" and nothing else changed.
     QString ShownText() const;
 

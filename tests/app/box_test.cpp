@@ -11,7 +11,7 @@ using namespace std::string_literals;
 class BoxTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void memo_keeps_the_exact_text_it_was_given_data();
     void memo_keeps_the_exact_text_it_was_given();
     void memo_reads_the_user_edit_with_crlf_line_breaks();
@@ -28,7 +28,7 @@ void BoxTest::memo_keeps_the_exact_text_it_was_given_data() {
         << QByteArray("a\nb\rc\r\n\r\n") << QString("a\nb\nc\n\n");
     // "Ёж" in Windows-1251, a no-break space (which toPlainText() shows as a space) and 0x98,
     // the one byte without a letter.
-    QTest::newRow("code page") << QByteArray("\xA8\xE6\xA0\x98") << QString(u"Ёж \u0098");
+    QTest::newRow("code page") << QByteArray("\xA8\xE6\xA0\x98") << u"Ёж \u0098"_qs;
     QTest::newRow("empty") << QByteArray() << QString();
 }
 
@@ -46,15 +46,16 @@ void BoxTest::memo_keeps_the_exact_text_it_was_given() {
 
 void BoxTest::memo_reads_the_user_edit_with_crlf_line_breaks() {
     MemoBox memo;
-    memo.SetText("Wait...\r\n");
+    memo.SetText("a\xA0z\r\n");  // a no-break space, which must stay one
     memo.moveCursor(QTextCursor::End);
 
-    QTest::keyClicks(&memo, u"ё→"_qs);
+    // Letters beyond ASCII have no key of their own: typed as text.
+    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, u"ё→"_qs, Qt::NoModifier);
     QTest::keyClick(&memo, Qt::Key_Return);
     QTest::keyClicks(&memo, "x");
 
     // "ё" in Windows-1251, "?" for the arrow that the code page lacks.
-    QCOMPARE(QByteArray::fromStdString(memo.GetText()), QByteArray("Wait...\r\n\xB8?\r\nx"));
+    QCOMPARE(QByteArray::fromStdString(memo.GetText()), QByteArray("a\xA0z\r\n\xB8?\r\nx"));
 }
 
 void BoxTest::memo_reads_its_designed_text_from_the_widget() {

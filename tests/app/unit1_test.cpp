@@ -45,13 +45,14 @@ struct SeenBox {
 /// Watches for the error box while a press runs, notes what it shows and closes it with OK,
 /// so that a press that ends in an error box does not block the test.
 class ErrorBoxCloser {
-public:
+  public:
     ErrorBoxCloser() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
-            seen_ = SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                            box->textFormat(), QApplication::overrideCursor() != nullptr};
+            seen_ = SeenBox{box->windowTitle(), box->text(),
+                            box->icon(),        box->standardButtons(),
+                            box->textFormat(),  QApplication::overrideCursor() != nullptr};
             box->button(QMessageBox::Ok)->click();
         });
         timer_.start(10);
@@ -59,7 +60,7 @@ public:
 
     const std::optional<SeenBox>& Seen() const { return seen_; }
 
-private:
+  private:
     QTimer timer_;
     std::optional<SeenBox> seen_;
 };
@@ -84,7 +85,7 @@ void ShowAndActivate(TForm1& form) {
 class Unit1Test : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void opens_as_designed();
     void tab_moves_the_focus_through_the_controls_in_order();
     void space_and_enter_press_the_focused_button_data();
@@ -154,8 +155,8 @@ void Unit1Test::tab_moves_the_focus_through_the_controls_in_order() {
         if (next == form.Memo3) {
             // Reached: the client area has scrolled to show it.
             const QWidget* view = form.ClientArea()->viewport();
-            QVERIFY(view->rect().contains(QRect(form.Memo3->mapTo(view, QPoint()),
-                                                form.Memo3->size())));
+            QVERIFY(view->rect().contains(
+                QRect(form.Memo3->mapTo(view, QPoint()), form.Memo3->size())));
         }
     }
     QCOMPARE(form.Memo1->toPlainText(), kSampleLine);  // no tab typed into a memo
@@ -197,12 +198,10 @@ void Unit1Test::press_data() {
     const QByteArray sample = QByteArray::fromStdString(Utf8ToText(kSampleLine.toStdString()));
     QTest::newRow("equation") << true << Bytes(Reply::Ok(kAnswerPage)) << kBalancedEquation
                               << QByteArray("Balanced equation:<br>K<sub>4</sub>") << QString();
-    QTest::newRow("fail") << true
-                          << Bytes(Reply::Ok("<p>error: no such element Xx</p>")) << sample
+    QTest::newRow("fail") << true << Bytes(Reply::Ok("<p>error: no such element Xx</p>")) << sample
                           << QByteArray("Fail") << QString();
     // The reason phrase is in the server's own code page and looks like markup.
-    QTest::newRow("not found") << true
-                               << Bytes(Reply::Status("HTTP/1.1 404 <b>\xCD\xE5\xF2</b>"))
+    QTest::newRow("not found") << true << Bytes(Reply::Status("HTTP/1.1 404 <b>\xCD\xE5\xF2</b>"))
                                << sample << QByteArray() << u"HTTP/1.1 404 <b>Нет</b>."_qs;
     QTest::newRow("home site unreachable")
         << false << QByteArray() << sample << QByteArray("Wait...")
@@ -225,9 +224,16 @@ void Unit1Test::press() {
     ShowAndActivate(form);
     form.Edit1->setText(u"K4Fe(CN)6 + H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO"_qs);
 
+    // The status box changes only while the press runs: the wait cursor must be up by then.
+    bool waited = false;
+    connect(form.Memo2, &QPlainTextEdit::textChanged, [&waited] {
+        waited = QApplication::overrideCursor() != nullptr &&
+                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
     const ErrorBoxCloser closer;
     QTest::mouseClick(form.Button1, Qt::LeftButton);
 
+    QCOMPARE(waited, home_reachable);
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), memo1);
     QVERIFY2(QByteArray::fromStdString(form.Memo2->GetText()).startsWith(memo2_start),
              form.Memo2->GetText().c_str());
