@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWindow>
 

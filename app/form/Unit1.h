@@ -36,6 +36,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<Ui::TForm1> ui_;
 
   public:
+    // The form's components, in the order the form declares them.
     QPushButton* Button1;
     MemoBox* Memo1;
     HttpClient IdHTTP1;
