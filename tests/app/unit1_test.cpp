@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "answer/cut_equation.h"
 #include "app/form/Unit1.h"
 #include "app/form/edit_box.h"
 #include "app/form/memo_box.h"
@@ -50,9 +51,14 @@ class ErrorBoxCloser {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
-            seen_ = SeenBox{box->windowTitle(), box->text(),
-                            box->icon(),        box->standardButtons(),
-                            box->textFormat(),  QApplication::overrideCursor() != nullptr};
+            SeenBox seen;
+            seen.caption = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.format = box->textFormat();
+            seen.wait_cursor = QApplication::overrideCursor() != nullptr;
+            seen_ = seen;
             box->button(QMessageBox::Ok)->click();
         });
         timer_.start(10);
@@ -75,9 +81,10 @@ QByteArray FirstLine(const std::string& request) {
     return QByteArray::fromStdString(request.substr(0, request.find("\r\n")));
 }
 
-void ShowAndActivate(TForm1& form) {
+/// Shows the window and waits until it has the keyboard focus.
+[[nodiscard]] bool Open(TForm1& form) {
     form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    return QTest::qWaitForWindowActive(&form);
 }
 
 }  // namespace
@@ -98,7 +105,7 @@ class Unit1Test : public QObject {
 void Unit1Test::opens_as_designed() {
     loopback::Server server;
     TForm1 form(HostsOf(server));
-    ShowAndActivate(form);
+    QVERIFY(Open(form));
 
     QCOMPARE(form.windowTitle(), u"Зентавир v1.2b by Quorlan"_qs);
     QCOMPARE(form.frameGeometry(), QRect(330, 374, 997, 437));
@@ -145,7 +152,7 @@ void Unit1Test::opens_as_designed() {
 void Unit1Test::tab_moves_the_focus_through_the_controls_in_order() {
     loopback::Server server;
     TForm1 form(HostsOf(server));
-    ShowAndActivate(form);
+    QVERIFY(Open(form));
 
     for (QWidget* next : {static_cast<QWidget*>(form.Memo1), static_cast<QWidget*>(form.Edit1),
                           static_cast<QWidget*>(form.Memo2), static_cast<QWidget*>(form.Memo3),
@@ -175,7 +182,7 @@ void Unit1Test::space_and_enter_press_the_focused_button() {
     server.Script(Reply::Ok("<p>home</p>"));
     server.Script(Reply::Ok(kAnswerPage));
     TForm1 form(HostsOf(server));
-    ShowAndActivate(form);
+    QVERIFY(Open(form));
 
     QTest::keyClick(QApplication::focusWidget(), key);
 
@@ -192,12 +199,14 @@ void Unit1Test::press_data() {
     QTest::addColumn<bool>("home_reachable");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QByteArray>("memo1");
-    QTest::addColumn<QByteArray>("memo2_start");
+    QTest::addColumn<QByteArray>("memo2");
     QTest::addColumn<QString>("error_box");
 
     const QByteArray sample = QByteArray::fromStdString(Utf8ToText(kSampleLine.toStdString()));
+    // The status box keeps the first cut of the page as it held it, with its line break.
+    const QByteArray first_cut = QByteArray::fromStdString(FirstCut(kAnswerPage + "\r\n"));
     QTest::newRow("equation") << true << Bytes(Reply::Ok(kAnswerPage)) << kBalancedEquation
-                              << QByteArray("Balanced equation:<br>K<sub>4</sub>") << QString();
+                              << first_cut << QString();
     QTest::newRow("fail") << true << Bytes(Reply::Ok("<p>error: no such element Xx</p>")) << sample
                           << QByteArray("Fail") << QString();
     // The reason phrase is in the server's own code page and looks like markup.
@@ -212,7 +221,7 @@ void Unit1Test::press() {
     QFETCH(bool, home_reachable);
     QFETCH(QByteArray, answer);
     QFETCH(QByteArray, memo1);
-    QFETCH(QByteArray, memo2_start);
+    QFETCH(QByteArray, memo2);
     QFETCH(QString, error_box);
 
     loopback::Server server;
@@ -221,7 +230,7 @@ void Unit1Test::press() {
     ServiceHosts hosts = HostsOf(server);
     if (!home_reachable) hosts.home = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
     TForm1 form(hosts);
-    ShowAndActivate(form);
+    QVERIFY(Open(form));
     form.Edit1->setText(u"K4Fe(CN)6 + H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO"_qs);
 
     // The status box changes only while the press runs: the wait cursor must be up by then.
@@ -235,9 +244,7 @@ void Unit1Test::press() {
 
     QCOMPARE(waited, home_reachable);
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), memo1);
-    QVERIFY2(QByteArray::fromStdString(form.Memo2->GetText()).startsWith(memo2_start),
-             form.Memo2->GetText().c_str());
-    if (memo2_start.isEmpty()) QCOMPARE(form.Memo2->GetText(), std::string());
+    QCOMPARE(QByteArray::fromStdString(form.Memo2->GetText()), memo2);
     if (error_box.isEmpty()) {
         QVERIFY(!closer.Seen());
     } else {
@@ -261,7 +268,7 @@ void Unit1Test::window_goes_on_after_an_error_box() {
     server.Script(Reply::Ok("<p>home</p>"));
     server.Script(Reply::Ok(kAnswerPage));
     TForm1 form(HostsOf(server));
-    ShowAndActivate(form);
+    QVERIFY(Open(form));
 
     const ErrorBoxCloser closer;
     QTest::mouseClick(form.Button1, Qt::LeftButton);
