@@ -107,6 +107,14 @@ Reply Reply::UntilClose(std::string_view body, std::string_view extra_headers) {
     return Raw(std::move(bytes), After::kClose);
 }
 
+Reply Reply::Repeating(std::string head, std::string filler, std::uint64_t filler_bytes,
+                       After after) {
+    Reply reply = Raw(std::move(head), after);
+    reply.filler = std::move(filler);
+    reply.filler_bytes = reply.filler.empty() ? 0 : filler_bytes;
+    return reply;
+}
+
 Server::Server() {
     listen_fd_ = BoundLoopbackSocket(port_);
     if (listen(listen_fd_, SOMAXCONN) != 0) {
@@ -224,15 +232,30 @@ void Server::Serve(int fd, std::size_t connection) {
 
 bool Server::Send(int fd, const Reply& reply) {
     if (reply.delay.count() > 0 && !Pause(reply.delay)) return false;
-    const std::size_t step = reply.drip.count() > 0 ? 1 : reply.bytes.size();
-    for (std::size_t sent = 0; sent < reply.bytes.size();) {
-        const ssize_t n = send(fd, reply.bytes.data() + sent,
-                               std::min(step, reply.bytes.size() - sent), MSG_NOSIGNAL);
+    const bool drip = reply.drip.count() > 0;
+    if (!SendBytes(fd, reply.bytes, drip, reply.drip)) return false;
+    for (std::uint64_t left = reply.filler_bytes; left > 0;) {
+        const std::string_view copy =
+            std::string_view(reply.filler)
+                .substr(0, std::min<std::uint64_t>(left, reply.filler.size()));
+        if (drip && !Pause(reply.drip)) return false;
+        if (!SendBytes(fd, copy, drip, reply.drip)) return false;
+        left -= copy.size();
+    }
+    return true;
+}
+
+// Sends `bytes`, one at a time `pause` apart when `drip`; false when the client went away or the
+// server stops.
+bool Server::SendBytes(int fd, std::string_view bytes, bool drip, std::chrono::milliseconds pause) {
+    const std::size_t step = drip ? 1 : bytes.size();
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n =
+            send(fd, bytes.data() + sent, std::min(step, bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
-        if (reply.drip.count() > 0 && sent < reply.bytes.size() && !Pause(reply.drip)) {
-            return false;
-        }
+        bytes_sent_ += static_cast<std::uint64_t>(n);
+        if (drip && sent < bytes.size() && !Pause(pause)) return false;
     }
     return true;
 }

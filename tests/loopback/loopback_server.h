@@ -12,10 +12,14 @@
 //     server.Requests()[1].bytes;                        // "GET /... HTTP/1.1\r\nHost: ..."
 //     server.Requests()[1].connection;                   // 1: both came on the first connection
 //
+// A hostile server: a reply can go on and on (`Reply::Repeating`), drip byte by byte, hang or
+// reset, and `BytesSent()` tells how much of it the client took before it stopped reading.
+//
 // Replies are taken in the order the requests arrive, whatever connection they come on. A
 // request with no reply left is answered "500 Unscripted" and its connection closed. The server
 // serves every connection on a thread of its own and stops them all in its destructor.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,6 +47,8 @@ struct Reply {
     After after = After::kKeepOpen;
     std::chrono::milliseconds delay{0};  ///< wait this long before the first byte
     std::chrono::milliseconds drip{0};   ///< when not 0: one byte at a time, this far apart
+    std::string filler;                  ///< sent again and again after `bytes` ...
+    std::uint64_t filler_bytes = 0;      ///< ... until this many of its bytes went out
 
     /// Raw bytes (status line, headers, body, all as written) and what follows them.
     static Reply Raw(std::string bytes, After after = After::kKeepOpen);
@@ -56,6 +62,10 @@ struct Reply {
                          std::string_view extra_headers = "");
     /// "HTTP/1.1 200 OK" without a length: the body ends when the connection closes.
     static Reply UntilClose(std::string_view body, std::string_view extra_headers = "");
+    /// `head`, then `filler` over and over until `filler_bytes` bytes of it are sent (the last
+    /// copy cut short), then `after`: an endless header or body, without holding it in memory.
+    static Reply Repeating(std::string head, std::string filler, std::uint64_t filler_bytes,
+                           After after = After::kClose);
 };
 
 /// One request as it arrived.
@@ -85,11 +95,15 @@ class Server {
     std::vector<Request> Requests() const;
     /// How many connections were accepted so far.
     std::size_t ConnectionCount() const;
+    /// How many bytes of replies went into the sockets so far, on every connection: what a client
+    /// read, plus at most what the two sockets buffer between them.
+    std::uint64_t BytesSent() const { return bytes_sent_; }
 
   private:
     void AcceptLoop();
     void Serve(int fd, std::size_t connection);
     bool Send(int fd, const Reply& reply);
+    bool SendBytes(int fd, std::string_view bytes, bool drip, std::chrono::milliseconds pause);
     bool Pause(std::chrono::milliseconds duration);  // false when the server stops meanwhile
     Reply NextReply();
 
@@ -102,6 +116,7 @@ class Server {
     std::deque<Reply> script_;
     std::vector<Request> requests_;
     std::size_t connections_ = 0;
+    std::atomic<std::uint64_t> bytes_sent_ = 0;
     std::vector<int> open_fds_;
     std::vector<std::thread> threads_;
     std::thread acceptor_;

@@ -1,0 +1,230 @@
+// A press against a balancing service that misbehaves on purpose: answers that never end, drip,
+// lie about their length or framing, or break off. Each must end the press with an error within
+// the client's bounds, holding no more of the answer than the client's cap, and the next press
+// must work again.
+//
+// Faults covered one level down, on the client alone (tests/service/http_client_test.cpp): a reset
+// or close inside the body (ResetInsideTheBody, ClosedInsideTheBody), a slow drip under the
+// request bound (SlowDrip), over-long status and header lines (LongStatusLine, HugeHeaderLine), a
+// header of 300 KB (HugeHeader), bodies one byte over the cap in every framing.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "answer/cut_equation.h"
+#include "command/balance_command.h"
+#include "command/memory_box.h"
+#include "tests/loopback/loopback_server.h"
+
+namespace zentavir {
+namespace {
+
+using namespace std::chrono_literals;
+using loopback::After;
+using loopback::Reply;
+
+constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+constexpr std::uint64_t kTerabyte = std::uint64_t{1} << 40;
+constexpr std::size_t kBodyCap = 1 << 20;
+
+// What a client that stops reading at its cap can have let into the sockets: the cap, plus what
+// the kernel buffers on both ends of a loopback connection (up to 32 MB + 4 MB here), with room.
+// A client that read on would take the whole gigabyte.
+constexpr std::uint64_t kMostSent = 64 << 20;
+// How far the resident memory of the test may grow during a press with a 1 MB cap.
+constexpr std::int64_t kMostResidentGrowth = 64 << 20;
+
+const std::string kPage =
+    "<html><body><p>Balanced equation:<br>2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O<br>"
+    "<span class=\"balanced big\"></span></p></body></html>";
+const std::string kSample = "sample line";
+
+std::int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Samples this process's resident memory while it lives; Growth() is the highest sample over the
+// first one.
+class ResidentSampler {
+  public:
+    ResidentSampler() : start_(ResidentBytes()), peak_(start_) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const std::int64_t now = ResidentBytes();
+                if (now > peak_) peak_ = now;
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    ~ResidentSampler() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::int64_t Growth() const { return peak_ - start_; }
+
+  private:
+    const std::int64_t start_;
+    std::atomic<std::int64_t> peak_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+struct HostileAnswer {
+    const char* name;
+    Reply reply;
+    std::string message;
+    bool stops_reading = true;  ///< whether the client stops taking the answer before its end
+};
+
+void PrintTo(const HostileAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+// One press against a home site that answers and a balancing service that may not.
+class HostilePress : public testing::Test {
+  protected:
+    void Press() {
+        RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
+                          ServiceHosts{.balance = balance.Host(), .home = home.Host()});
+    }
+
+    loopback::Server home;
+    loopback::Server balance;
+    MemoryBox Edit1{"H2+O2=H2O"};
+    MemoryBox Memo1{kSample};
+    MemoryBox Memo2{"Wait..."};
+    HttpClient IdHTTP1{{.connect_timeout = 2s, .request_timeout = 2s, .max_body_bytes = kBodyCap}};
+};
+
+class HostileServerTest : public HostilePress, public testing::WithParamInterface<HostileAnswer> {};
+
+TEST_P(HostileServerTest, EndsThePressWithItsMessageAndTheNextPressWorks) {
+    home.Script(Reply::Ok("home"));
+    balance.Script(GetParam().reply);
+    {
+        ResidentSampler memory;
+        try {
+            Press();
+            ADD_FAILURE() << "no error";
+        } catch (const FetchError& error) {
+            EXPECT_EQ(std::string(error.what()), GetParam().message);
+        }
+        EXPECT_LT(memory.Growth(), kMostResidentGrowth);
+    }
+    if (GetParam().stops_reading) {
+        EXPECT_LT(balance.BytesSent(), kMostSent);
+    }
+    EXPECT_EQ(Memo2.GetText(), "");
+    EXPECT_EQ(Memo1.GetText(), kSample);
+
+    home.Script(Reply::Ok("home"));
+    balance.Script(Reply::Ok(kPage));
+    Press();
+    EXPECT_EQ(Memo1.GetText(), "2H2+O2=2H2O");
+}
+
+Reply Dripping(Reply reply) {
+    reply.drip = 1s;
+    return reply;
+}
+
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+const std::string kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
+const std::string kFiller(64 * 1024, 'x');
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string whole;
+    for (std::size_t i = 0; i < times; ++i) whole += piece;
+    return whole;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostileServerTest,
+    testing::Values(
+        HostileAnswer{"EndlessHeaderLines", Reply::Repeating(kOk, "X-Line: more\r\n", kGigabyte),
+                      "Answer too large."},
+        // The announced gigabyte is refused before any of it is read.
+        HostileAnswer{
+            "EndlessBodyWithLength",
+            Reply::Repeating(kOk + "Content-Length: 1073741824\r\n\r\n", kFiller, kGigabyte),
+            "Answer too large."},
+        HostileAnswer{"EndlessBodyUntilClose", Reply::Repeating(kOk + "\r\n", kFiller, kGigabyte),
+                      "Answer too large."},
+        HostileAnswer{"EndlessChunks",
+                      Reply::Repeating(kChunked, "10000\r\n" + kFiller + "\r\n", kGigabyte),
+                      "Answer too large."},
+        HostileAnswer{"EndlessChunk",
+                      Reply::Repeating(kChunked + "fffffffffff\r\n", kFiller, kGigabyte),
+                      "Answer too large."},
+        HostileAnswer{"HeaderDrippingOneBytePerSecond",
+                      Dripping(Reply::Repeating(kOk, "X-Line: more\r\n", kGigabyte)),
+                      "Read timed out."},
+        HostileAnswer{"BodyDrippingOneBytePerSecond",
+                      Dripping(Reply::Repeating(kOk + "\r\n", kFiller, kGigabyte)),
+                      "Read timed out."},
+        HostileAnswer{"ChunkSizeNotHex", Reply::Raw(kChunked + "zz\r\nhello\r\n0\r\n\r\n"),
+                      "Illegal or missing hexadecimal sequence in chunked-encoding"},
+        HostileAnswer{"ChunkSizeNegative", Reply::Raw(kChunked + "-5\r\nhello\r\n0\r\n\r\n"),
+                      "Illegal or missing hexadecimal sequence in chunked-encoding"},
+        HostileAnswer{"ChunkSizeOverflowing",
+                      Reply::Raw(kChunked + "10000000000000000\r\nhello\r\n0\r\n\r\n"),
+                      "Too long hexadecimal number in chunked-encoding"},
+        HostileAnswer{"ChunkDataLongerThanItsSize",
+                      Reply::Raw(kChunked + "5\r\nhello, world\r\n0\r\n\r\n"),
+                      "Malformed encoding found in chunked-encoding"},
+        HostileAnswer{"ChunkedBodyWithoutItsLastChunk",
+                      Reply::Raw(kChunked + "5\r\nhello\r\n", After::kClose),
+                      "Connection Closed Gracefully."},
+        // libcurl skips a chunk's extensions without keeping them, so nothing stops it reading
+        // them but the bound on the whole request; memory stays flat meanwhile.
+        HostileAnswer{"EndlessChunkExtension",
+                      Reply::Repeating(kChunked + "5;", Repeated("name=value;", 4096), kTerabyte),
+                      "Read timed out.", false},
+        HostileAnswer{"ContentLengthPastAnyNumber",
+                      Reply::Raw(kOk + "Content-Length: 99999999999999999999999999\r\n\r\nhello"),
+                      "Answer too large."},
+        HostileAnswer{"ContentLengthLargestNumber",
+                      Reply::Raw(kOk + "Content-Length: 9223372036854775807\r\n\r\nhello"),
+                      "Answer too large."},
+        HostileAnswer{"ContentLengthNegative",
+                      Reply::Raw(kOk + "Content-Length: -5\r\n\r\nhello", After::kClose),
+                      "Invalid Content-Length: value"},
+        HostileAnswer{"StatusLineOf100KB",
+                      Reply::Raw("HTTP/1.1 200 " + std::string(100 * 1024, 'a') + "\r\n\r\n"),
+                      "Max line length exceeded."},
+        HostileAnswer{"GarbageOf100KB", Reply::Raw(std::string(100 * 1024, 'a') + "\r\n\r\n"),
+                      "Received HTTP/0.9 when not allowed"},
+        HostileAnswer{"EndlessStatusLine",
+                      Reply::Repeating("HTTP/1.1 200 ", std::string(4096, 'a'), kGigabyte),
+                      "Max line length exceeded."},
+        HostileAnswer{"ResetInsideAStreamedBody",
+                      Reply::Repeating(kOk + "Content-Length: 1000000\r\n\r\n", kFiller, 512 * 1024,
+                                       After::kReset),
+                      "Socket Error # 104\r\nConnection reset by peer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// NUL is a character like any other in an answer: nothing is cut short at it.
+TEST_F(HostilePress, ReadsAnAnswerWithNulBytesWhole) {
+    using namespace std::string_literals;
+    const std::string page =
+        "<html>\0\0<body><p>Balanced equation:<br>2 H<sub>2</sub>\0 + O<sub>2</sub> = 2 "
+        "H<sub>2</sub>O<br><span class=\"balanced big\"></span></p></body>\0</html>"s;
+    home.Script(Reply::Ok("home\0page"s));
+    balance.Script(Reply::Ok(page));
+
+    Press();
+
+    EXPECT_EQ(Memo2.GetText(), FirstCut(page + "\r\n"));
+    EXPECT_EQ(Memo1.GetText(), "2H2+O2=2H2O");
+}
+
+}  // namespace
+}  // namespace zentavir
