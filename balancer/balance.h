@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gmpxx.h>
+
+#include <string_view>
+#include <vector>
+
+#include "balancer/reaction.h"
+#include "balancer/smallest_balance.h"
+
+namespace zentavir::balancer {
+
+/// The coefficients of a balanced reaction, one per species in the reaction's order.
+struct Balanced {
+    std::vector<mpz_class> coefficients;
+};
+
+/// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the
+/// balance with every coefficient at least 1 and the smallest sum, ties going to the smallest
+/// first coefficient, then the second, and so on. Otherwise a refusal that names the species.
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {});
+
+/// Reads and balances a reaction written in UTF-8.
+Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits = {});
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace zentavir::balancer {
+
+/// Thrown by CheckedInt when a result does not fit in 64 bits; the caller starts again with GMP.
+struct Overflow {};
+
+/// A 64-bit integer whose arithmetic throws Overflow instead of wrapping. Most reactions never
+/// leave 64 bits, and this keeps them off GMP's heap.
+class CheckedInt {
+  public:
+    constexpr CheckedInt(std::int64_t value = 0) : value_(value) {}  // NOLINT: a number type
+
+    std::int64_t value() const { return value_; }
+
+    friend CheckedInt operator+(CheckedInt a, CheckedInt b) {
+        std::int64_t r;
+        if (__builtin_add_overflow(a.value_, b.value_, &r)) throw Overflow{};
+        return r;
+    }
+    friend CheckedInt operator-(CheckedInt a, CheckedInt b) {
+        std::int64_t r;
+        if (__builtin_sub_overflow(a.value_, b.value_, &r)) throw Overflow{};
+        return r;
+    }
+    friend CheckedInt operator*(CheckedInt a, CheckedInt b) {
+        std::int64_t r;
+        if (__builtin_mul_overflow(a.value_, b.value_, &r)) throw Overflow{};
+        return r;
+    }
+    /// Division that truncates, as the built-in one.
+    friend CheckedInt operator/(CheckedInt a, CheckedInt b) {
+        if (a.value_ == std::numeric_limits<std::int64_t>::min() && b.value_ == -1)
+            throw Overflow{};
+        return a.value_ / b.value_;
+    }
+    friend CheckedInt operator%(CheckedInt a, CheckedInt b) {
+        if (b.value_ == -1) return 0;
+        return a.value_ % b.value_;
+    }
+    CheckedInt operator-() const { return CheckedInt(0) - *this; }
+    CheckedInt& operator+=(CheckedInt b) { return *this = *this + b; }
+    CheckedInt& operator-=(CheckedInt b) { return *this = *this - b; }
+    CheckedInt& operator*=(CheckedInt b) { return *this = *this * b; }
+
+    friend auto operator<=>(CheckedInt, CheckedInt) = default;
+    friend bool operator==(CheckedInt, CheckedInt) = default;
+
+  private:
+    std::int64_t value_;
+};
+
+// The same few operations on both number types, so the solver is written once.
+
+inline int Sign(CheckedInt a) { return (a.value() > 0) - (a.value() < 0); }
+inline int Sign(const mpz_class& a) { return sgn(a); }
+
+inline CheckedInt Abs(CheckedInt a) { return a.value() < 0 ? -a : a; }
+inline mpz_class Abs(const mpz_class& a) { return abs(a); }
+
+/// Greatest common divisor, never negative; gcd(0, 0) = 0.
+inline CheckedInt Gcd(CheckedInt a, CheckedInt b) {
+    if (a.value() == std::numeric_limits<std::int64_t>::min() ||
+        b.value() == std::numeric_limits<std::int64_t>::min()) {
+        throw Overflow{};
+    }
+    return std::gcd(a.value(), b.value());
+}
+inline mpz_class Gcd(const mpz_class& a, const mpz_class& b) { return gcd(a, b); }
+
+/// Largest integer not above a / b (b ≠ 0).
+inline CheckedInt FloorDiv(CheckedInt a, CheckedInt b) {
+    const CheckedInt q = a / b;
+    return (a % b != 0 && ((a.value() < 0) != (b.value() < 0))) ? q - 1 : q;
+}
+inline mpz_class FloorDiv(const mpz_class& a, const mpz_class& b) {
+    mpz_class q;
+    mpz_fdiv_q(q.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return q;
+}
+
+/// Smallest integer not below a / b (b ≠ 0).
+inline CheckedInt CeilDiv(CheckedInt a, CheckedInt b) { return -FloorDiv(-a, b); }
+inline mpz_class CeilDiv(const mpz_class& a, const mpz_class& b) {
+    mpz_class q;
+    mpz_cdiv_q(q.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return q;
+}
+
+inline bool Divides(CheckedInt d, CheckedInt a) { return a % d == 0; }
+inline bool Divides(const mpz_class& d, const mpz_class& a) {
+    return mpz_divisible_p(a.get_mpz_t(), d.get_mpz_t()) != 0;
+}
+
+inline mpz_class ToMpz(CheckedInt a) { return mpz_class(static_cast<long>(a.value())); }
+inline const mpz_class& ToMpz(const mpz_class& a) { return a; }
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,299 @@
+#include "balancer/balance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <random>
+#include <variant>
+
+#include "balancer/answer_page.h"
+#include "balancer/read_reaction.h"
+#include "tests/balancer/reactions_table.h"
+
+namespace zentavir::balancer {
+namespace {
+
+// The balanced equation in the tool's notation, or "Fail: reason".
+std::string Outcome(std::string_view text, const SearchLimits& limits = {}) {
+    auto reaction = ReadReaction(text);
+    if (auto* refusal = std::get_if<Refusal>(&reaction)) return "Fail: " + refusal->reason;
+    const auto balanced = Balance(std::get<Reaction>(reaction), limits);
+    if (auto* refusal = std::get_if<Refusal>(&balanced)) return "Fail: " + refusal->reason;
+    return PlainEquation(std::get<Reaction>(reaction), std::get<Balanced>(balanced));
+}
+
+TEST(ReactionTable, IsThere) { EXPECT_GT(ReactionRows().size(), 50u) << ZENTAVIR_REACTIONS_TSV; }
+
+class ReactionTableTest : public testing::TestWithParam<ReactionRow> {};
+
+TEST_P(ReactionTableTest, BalancesAsChecked) {
+    const ReactionRow& row = GetParam();
+    const std::string outcome = Outcome(row.reaction);
+    if (row.expected != "Fail") {
+        EXPECT_EQ(outcome, row.expected) << row.reaction;
+        return;
+    }
+    // The reason must be the one the table gives.
+    const std::string why = row.why == "only the zero solution"       ? "only zero"
+                            : row.why == "a species cannot take part" ? "cannot take part"
+                            : row.why == "a species would have to change sides"
+                                ? "would have to move"
+                                : row.why;
+    EXPECT_TRUE(outcome.starts_with("Fail: ")) << row.reaction << " → " << outcome;
+    EXPECT_NE(outcome.find(why), std::string::npos) << row.reaction << " → " << outcome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReactionTableTest, testing::ValuesIn(ReactionRows()),
+                         [](const auto& info) { return RowName(info.param); });
+
+struct TypedCase {
+    const char* name;
+    std::string typed;
+    std::string outcome;  // the equation, or the start of "Fail: reason" that must match
+};
+
+class TypedTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedTest, ReadsAndBalancesOrRefusesWithReason) {
+    const std::string outcome = Outcome(GetParam().typed);
+    if (GetParam().outcome.starts_with("Fail: ")) {
+        EXPECT_TRUE(outcome.starts_with(GetParam().outcome)) << outcome;
+    } else {
+        EXPECT_EQ(outcome, GetParam().outcome);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notation, TypedTest,
+    testing::Values(
+        // As the tool sends it: one space around each sign.
+        TypedCase{"ToolSpacing", "H2 + O2 = H2O", "2H2+O2=2H2O"},
+        TypedCase{"Arrows", "H2+O2->H2O", "2H2+O2=2H2O"},
+        TypedCase{"DoubleArrow", "H2+O2<=>H2O", "2H2+O2=2H2O"},
+        TypedCase{"ArrowAsTheToolSpacesIt", "H2 + O2 < = > H2O", "2H2+O2=2H2O"},
+        TypedCase{"FatArrow", "H2+O2 = > H2O", "2H2+O2=2H2O"},
+        TypedCase{"TwoWayArrow", "H2+O2<->H2O", "2H2+O2=2H2O"},
+        TypedCase{"TabsAndSpaces", "\tH2 +\tO2 =  H2O ", "2H2+O2=2H2O"},
+        // Typed coefficients are ignored, phases are left out of the answer.
+        TypedCase{"CoefficientsIgnored", "7H2 + 3 O2 = 12H2O", "2H2+O2=2H2O"},
+        TypedCase{"Phases", "H2(g)+O2(g)=H2O(l)", "2H2+O2=2H2O"},
+        TypedCase{"AqueousPhase", "NaOH(aq)+HCl(aq)=NaCl(aq)+H2O(l)", "NaOH+HCl=NaCl+H2O"},
+        TypedCase{"SquareAndCurlyGroups", "K3[Fe(CN)6]+KOH=K4{Fe(CN)6}+O2+H2O",
+                  "4K3(Fe(CN)6)+4KOH=4K4(Fe(CN)6)+O2+2H2O"},
+        TypedCase{"DotHydrate", "CuSO4.5H2O=CuSO4+H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+        TypedCase{"MiddleDotHydrate", "CuSO4\u00b75H2O=CuSO4+H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+        TypedCase{"HydrateInsideGroup", "(CuSO4*5H2O)2=CuSO4+H2O", "(CuSO4(H2O)5)2=2CuSO4+10H2O"},
+        TypedCase{"CountOneLeftOut", "H2O1=H2+O2", "2H2O=2H2+O2"},
+        TypedCase{"SameSpeciesBothSides", "H2O+H2=H2O+H2", "H2O+H2=H2O+H2"},
+        // Past 64 bits: counts multiply through the groups.
+        TypedCase{"CountsPast64Bits", "(((H1000000000)1000000000)1000000000)2=H2",
+                  "(((H1000000000)1000000000)1000000000)2=1000000000000000000000000000H2"},
+        TypedCase{"CoefficientsPast64Bits", "(((C999999937)999999929)999999893)O2+O2=CO2",
+                  "(((C999999937)999999929)999999893)O2+999999759000018810999521388O2="
+                  "999999759000018810999521389CO2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, TypedTest,
+    testing::Values(
+        TypedCase{"Empty", "  ", "Fail: the reaction is empty"},
+        TypedCase{"NoArrow", "H2+O2", "Fail: there is no \"=\" or arrow"},
+        TypedCase{"TwoArrows", "H2+O2=H2O=H2O2", "Fail: the reaction has more than one"},
+        TypedCase{"DoubledEquals", "H2+O2==H2O", "Fail: the reaction has more than one"},
+        TypedCase{"NothingOnTheLeft", "=H2O", "Fail: there is nothing on the left side"},
+        TypedCase{"NothingOnTheRight", "H2+O2 = ", "Fail: there is nothing on the right side"},
+        TypedCase{"UnknownSymbol", "Xx+O2=XxO", "Fail: cannot read \"X\" at character 1: \"Xx\""},
+        TypedCase{"SmallLetters", "h2+o2=h2o", "Fail: cannot read \"h\" at character 1"},
+        TypedCase{"WhereInTheText", "H2+O2=H2Q", "Fail: cannot read \"Q\" at character 9"},
+        TypedCase{"CyrillicCountsAsOneCharacter", "H2+O2=Вода",
+                  "Fail: cannot read \"В\" at character 7"},
+        TypedCase{"UnclosedGroup", "(H2O=H2O",
+                  "Fail: cannot read \"=\" at character 5: the group opened at character 1 is "
+                  "not closed"},
+        TypedCase{"MismatchedBracket", "(H2O]=H2O",
+                  "Fail: cannot read \"]\" at character 5: this "
+                  "bracket does not close the \"(\""},
+        TypedCase{"CountZero", "H0+O2=H2O", "Fail: cannot read \"0\" at character 2"},
+        TypedCase{"UnknownPhase", "H2O(x)=H2+O2",
+                  "Fail: cannot read \"(\" at character 4: a phase"},
+        TypedCase{"TrailingCharge", "Fe3+ + e = Fe2+", "Fail: Fe3+ carries a charge"},
+        TypedCase{"CaretCharge", "Fe^3+=Fe", "Fail: Fe^3+ carries a charge"},
+        TypedCase{"MinusCharge", "OH- + H = H2O", "Fail: OH- carries a charge"},
+        TypedCase{"ChargeInBraces", "Fe{3+}=Fe", "Fail: Fe{3+}"},
+        TypedCase{"Electron", "Cu = Cu + e", "Fail: electrons (e) cannot be balanced"},
+        // The three ways a reaction with readable formulas cannot balance, each naming names.
+        TypedCase{"OnlyZero", "H2+CO=H2O", "Fail: no balance exists: only zero coefficients"},
+        TypedCase{"IdleSpecies", "H2+O2+Ar=H2O", "Fail: Ar cannot take part"},
+        TypedCase{"IdleSpeciesPlural", "H2+O2+Ar+He=H2O", "Fail: Ar and He cannot take part"},
+        TypedCase{"WrongSide", "H2O+O2=H2", "Fail: O2 would have to move to the right side"},
+        TypedCase{"WrongSideWithManyWays", "H2O+O2+O3=H2",
+                  "Fail: O2 and O3 would have to move to the other side"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limits against abuse, each just inside and just past its bound.
+TEST(Limits, ReactionTextLength) {
+    const std::string reaction = "H2+O2=H2O";
+    EXPECT_EQ(Outcome(reaction + std::string(kMaxReactionBytes - reaction.size(), ' ')),
+              "2H2+O2=2H2O");
+    EXPECT_TRUE(
+        Outcome(reaction + std::string(kMaxReactionBytes + 1 - reaction.size(), ' '))
+            .starts_with("Fail: the reaction is 4097 bytes long; the longest read is 4096"));
+}
+
+TEST(Limits, SpeciesCount) {
+    std::string left = "H2";
+    for (std::size_t i = 2; i < kMaxSpecies; ++i) left += "+H2";
+    EXPECT_EQ(Outcome(left + "=H2"), left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
+    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: the reaction has more than 100 species");
+}
+
+TEST(Limits, Count) {
+    EXPECT_EQ(Outcome("H1000000000=H2"), "H1000000000=500000000H2");
+    EXPECT_TRUE(Outcome("H1000000001=H2").starts_with("Fail: the count 1000000001... is over"));
+}
+
+TEST(Limits, Nesting) {
+    const auto nested = [](int depth) {
+        return std::string(depth, '(') + "H" + std::string(depth, ')') + "=H";
+    };
+    EXPECT_EQ(Outcome(nested(kMaxNesting)), nested(kMaxNesting));
+    EXPECT_EQ(Outcome(nested(kMaxNesting + 1)), "Fail: groups are nested deeper than 32 levels");
+}
+
+TEST(Limits, SearchSteps) {
+    const std::string many_ways = "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
+    EXPECT_EQ(Outcome(many_ways), "9O2+7Fe+2Al+3Cr=2FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3");
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 20'000, .max_steps = 3}),
+              "Fail: this reaction balances in too many independent ways to search for its "
+              "smallest balance");
+}
+
+TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {
+    EXPECT_EQ(Outcome(ReactionFromQuery("CuSO4\xC2\xB7"
+                                        "5H2O=CuSO4+H2O")),
+              "CuSO4(H2O)5=CuSO4+5H2O");
+    EXPECT_EQ(Outcome(ReactionFromQuery("CuSO4\xB7"
+                                        "5H2O=CuSO4+H2O")),
+              "CuSO4(H2O)5=CuSO4+5H2O");
+    // The tool's field as it starts: "Введите реакцию сюда" without its spaces, in Windows-1251.
+    EXPECT_EQ(Outcome(ReactionFromQuery("\xC2\xE2\xE5\xE4\xE8\xF2\xE5")),
+              "Fail: cannot read \"В\" at character 1: an element symbol or a group was expected "
+              "here");
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
+
+namespace zentavir::balancer {
+namespace {
+
+// A reaction made of random formulas over a few elements, kept also as atom counts so that an
+// exhaustive search can judge the answer without the engine's reader.
+struct RandomReaction {
+    std::string text;
+    std::vector<std::vector<int>> atoms;  // per species, per element; products negated
+};
+
+RandomReaction MakeRandomReaction(std::mt19937& random) {
+    static constexpr const char* kElements[] = {"H", "O", "C"};
+    std::uniform_int_distribution<int> species_count(4, 6), element_count(1, 2), count(1, 3);
+    RandomReaction r;
+    const int n = species_count(random);
+    const int left = std::uniform_int_distribution<int>(1, n - 1)(random);
+    for (int j = 0; j < n; ++j) {
+        if (j > 0) r.text += j == left ? "=" : "+";
+        std::vector<int> atoms(std::size(kElements), 0);
+        const int parts = element_count(random);
+        for (int p = 0; p < parts; ++p) {
+            const int e = std::uniform_int_distribution<int>(0, 2)(random);
+            const int c = count(random);
+            r.text += kElements[e];
+            if (c > 1) r.text += std::to_string(c);
+            atoms[e] += j < left ? c : -c;
+        }
+        r.atoms.push_back(atoms);
+    }
+    return r;
+}
+
+// The first balance in the order (sum, x1, x2, ...) with every coefficient >= 1 and sum at most
+// `max_sum`, found by trying every composition of every sum.
+std::optional<std::vector<int>> ExhaustiveSmallest(const RandomReaction& r, int max_sum) {
+    const std::size_t n = r.atoms.size();
+    std::vector<int> x(n);
+    const auto balances = [&] {
+        for (std::size_t e = 0; e < r.atoms[0].size(); ++e) {
+            long sum = 0;
+            for (std::size_t j = 0; j < n; ++j) sum += static_cast<long>(r.atoms[j][e]) * x[j];
+            if (sum != 0) return false;
+        }
+        return true;
+    };
+    // Fills x[j..] with values summing to `rest`, smallest first.
+    std::function<bool(std::size_t, int)> fill = [&](std::size_t j, int rest) {
+        if (j + 1 == n) {
+            x[j] = rest;
+            return balances();
+        }
+        for (int v = 1; v <= rest - static_cast<int>(n - j - 1); ++v) {
+            x[j] = v;
+            if (fill(j + 1, rest - v)) return true;
+        }
+        return false;
+    };
+    for (int sum = static_cast<int>(n); sum <= max_sum; ++sum) {
+        if (fill(0, sum)) return x;
+    }
+    return std::nullopt;
+}
+
+// Number of independent balances: species less the rank of the atom matrix.
+std::size_t IndependentBalances(const RandomReaction& r) {
+    std::vector<std::vector<double>> m(r.atoms.size());
+    for (std::size_t j = 0; j < r.atoms.size(); ++j)
+        m[j].assign(r.atoms[j].begin(), r.atoms[j].end());
+    std::size_t rank = 0;
+    for (std::size_t c = 0; c < m[0].size() && rank < m.size(); ++c) {
+        std::size_t p = rank;
+        while (p < m.size() && std::abs(m[p][c]) < 1e-9) ++p;
+        if (p == m.size()) continue;
+        std::swap(m[p], m[rank]);
+        for (std::size_t i = rank + 1; i < m.size(); ++i) {
+            const double f = m[i][c] / m[rank][c];
+            for (std::size_t k = c; k < m[i].size(); ++k) m[i][k] -= f * m[rank][k];
+        }
+        ++rank;
+    }
+    return m.size() - rank;
+}
+
+TEST(SmallestBalance, MatchesExhaustiveSearchOnRandomReactions) {
+    constexpr int kMaxSum = 20;
+    std::mt19937 random(20240611);
+    int balanced_many_ways = 0;
+    for (int i = 0; i < 600; ++i) {
+        const RandomReaction r = MakeRandomReaction(random);
+        const auto expected = ExhaustiveSmallest(r, kMaxSum);
+        const auto outcome = BalanceText(r.text);
+        const auto* balanced = std::get_if<Balanced>(&outcome);
+        if (expected) {
+            ASSERT_NE(balanced, nullptr) << r.text << ": " << std::get<Refusal>(outcome).reason;
+            std::vector<int> got;
+            for (const mpz_class& c : balanced->coefficients)
+                got.push_back(static_cast<int>(c.get_si()));
+            EXPECT_EQ(got, *expected) << r.text;
+            balanced_many_ways += IndependentBalances(r) >= 2;
+        } else if (balanced != nullptr) {
+            mpz_class sum = 0;
+            for (const mpz_class& c : balanced->coefficients) sum += c;
+            EXPECT_GT(sum, kMaxSum) << r.text << " has a smaller balance than the search found";
+        }
+    }
+    // The generator must reach the integer search, not only reactions with one way.
+    EXPECT_GE(balanced_many_ways, 40);
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
