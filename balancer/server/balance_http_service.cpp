@@ -1,0 +1,178 @@
+#include "balancer/server/balance_http_service.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "balancer/answer_page.h"
+#include "balancer/read_reaction.h"
+#include "balancer/server/request_log.h"
+
+namespace zentavir::balancer {
+namespace {
+
+constexpr std::size_t kConnectionMemory = 64 * 1024;
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+MHD_Response* PageResponse(const std::string& page, MHD_ResponseMemoryMode mode) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(page.size(), const_cast<char*>(page.data()), mode);
+    if (response == nullptr) throw std::runtime_error("cannot create a response");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, kHtml);
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    return response;
+}
+
+std::string ClientAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) return "-";
+    char text[INET6_ADDRSTRLEN] = "-";
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+}  // namespace
+
+struct BalanceHttpService::Responses {
+    std::string home = HomePage();
+    std::string not_found =
+        StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=...");
+    std::string not_allowed =
+        StatusPage("405 Method Not Allowed", "this service answers GET requests only");
+    std::string no_reaction = RefusalPage(
+        Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"}, "");
+    MHD_Response* home_response = PageResponse(home, MHD_RESPMEM_PERSISTENT);
+    MHD_Response* not_found_response = PageResponse(not_found, MHD_RESPMEM_PERSISTENT);
+    MHD_Response* not_allowed_response = [this] {
+        MHD_Response* response = PageResponse(not_allowed, MHD_RESPMEM_PERSISTENT);
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+        return response;
+    }();
+    MHD_Response* no_reaction_response = PageResponse(no_reaction, MHD_RESPMEM_PERSISTENT);
+
+    ~Responses() {
+        MHD_destroy_response(home_response);
+        MHD_destroy_response(not_found_response);
+        MHD_destroy_response(not_allowed_response);
+        MHD_destroy_response(no_reaction_response);
+    }
+
+    static MHD_Result Answer(void* self, MHD_Connection* connection, const char* url,
+                             const char* method, const char* /*version*/,
+                             const char* /*upload_data*/, std::size_t* upload_data_size,
+                             void** request_state) {
+        const std::string_view verb = method;
+        const bool readable = verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD;
+        // A GET is answered on the second call, once the request is read whole: an answer
+        // queued earlier makes libmicrohttpd close the connection instead of keeping it.
+        // Other methods are answered at once, so their bodies are never read.
+        if (readable && *request_state == nullptr) {
+            static int seen;
+            *request_state = &seen;
+            return MHD_YES;
+        }
+        if (readable && *upload_data_size != 0) {
+            *upload_data_size = 0;  // a body on a GET means nothing here
+            return MHD_YES;
+        }
+        return static_cast<Responses*>(self)->Route(connection, url, method);
+    }
+
+    MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method) {
+        const char* value = nullptr;
+        std::size_t value_size = 0;
+        const bool has_reaction = path == "/balance.php" &&
+                                  MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND,
+                                                                "reaction", std::strlen("reaction"),
+                                                                &value, &value_size) == MHD_YES &&
+                                  value != nullptr;
+        const std::string_view query(has_reaction ? value : "", value_size);
+
+        unsigned status = MHD_HTTP_OK;
+        MHD_Response* response = nullptr;
+        std::size_t bytes = 0;
+        MHD_Result queued = MHD_NO;
+        if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
+            status = MHD_HTTP_METHOD_NOT_ALLOWED;
+            bytes = not_allowed.size();
+            queued = MHD_queue_response(connection, status, not_allowed_response);
+        } else if (path == "/") {
+            bytes = home.size();
+            queued = MHD_queue_response(connection, status, home_response);
+        } else if (path != "/balance.php") {
+            status = MHD_HTTP_NOT_FOUND;
+            bytes = not_found.size();
+            queued = MHD_queue_response(connection, status, not_found_response);
+        } else if (!has_reaction) {
+            bytes = no_reaction.size();
+            queued = MHD_queue_response(connection, status, no_reaction_response);
+        } else {
+            const std::string page = AnswerPage(ReactionFromQuery(query));
+            bytes = page.size();
+            response = PageResponse(page, MHD_RESPMEM_MUST_COPY);
+            queued = MHD_queue_response(connection, status, response);
+            MHD_destroy_response(response);
+        }
+        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, status, bytes, query,
+                                    has_reaction));
+        return queued;
+    }
+};
+
+BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
+    : fixed_(std::make_unique<Responses>()), host_(options.bind) {
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    const sockaddr* address = nullptr;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<std::uint16_t>(options.port));
+        address = reinterpret_cast<const sockaddr*>(&v4);
+    } else if (inet_pton(AF_INET6, options.bind.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<std::uint16_t>(options.port));
+        address = reinterpret_cast<const sockaddr*>(&v6);
+        flags |= MHD_USE_IPv6;
+        host_ = "[" + options.bind + "]";
+    } else {
+        throw std::runtime_error("--bind takes an IPv4 or IPv6 address, not \"" + options.bind +
+                                 "\"");
+    }
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    daemon_ = MHD_start_daemon(
+        flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &Responses::Answer,
+        fixed_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
+        options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
+        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_END);
+    if (daemon_ == nullptr) {
+        throw std::runtime_error("cannot listen on " + host_ + " port " +
+                                 std::to_string(options.port) + ": " + std::strerror(errno));
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+    port_ = info != nullptr ? info->port : options.port;
+}
+
+BalanceHttpService::~BalanceHttpService() {
+    if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+}
+
+std::string BalanceHttpService::Url() const {
+    return "http://" + host_ + ":" + std::to_string(port_) + "/";
+}
+
+}  // namespace zentavir::balancer

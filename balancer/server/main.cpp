@@ -1,0 +1,48 @@
+// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "balancer/server/balance_http_service.h"
+#include "balancer/server/service_options.h"
+
+int main(int argc, char** argv) {
+    using namespace zentavir::balancer;
+    ServiceOptions options;
+    try {
+        options = ParseServiceOptions(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "zentavir-service: " << e.what() << "\n\n" << ServiceUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << ServiceUsage();
+        return 0;
+    }
+
+    // The signals are taken by sigwait below, never by a handler: the service threads start
+    // with them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        const BalanceHttpService service(options);
+        std::cout << "zentavir-service: listening on " << service.Url() << std::endl;
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        std::cerr << "zentavir-service: stopping on "
+                  << (signal_number == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "zentavir-service: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << "zentavir-service: stopped\n";
+    return 0;
+}

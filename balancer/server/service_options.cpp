@@ -1,0 +1,82 @@
+#include "balancer/server/service_options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace zentavir::balancer {
+namespace {
+
+unsigned Number(std::string_view option, std::string_view text, unsigned low, unsigned high) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        throw std::invalid_argument(std::string(option) + " takes a number from " +
+                                    std::to_string(low) + " to " + std::to_string(high) +
+                                    ", not \"" + std::string(text) + "\"");
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string ServiceUsage() {
+    return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
+                        [--max-connections N] [--max-per-address N]
+
+The local balancing web service of Зентавир. It balances chemical equations exactly and
+answers with a page that the Зентавир tool reads, and that a browser shows:
+
+  GET /                            the home page, with a form that balances from a browser
+  GET /balance.php?reaction=R      the answer page for reaction R (UTF-8 or Windows-1251)
+
+Other paths answer 404, other methods 405.
+
+Options:
+  --bind ADDRESS         address to listen on, IPv4 or IPv6 (default 127.0.0.1; 0.0.0.0 for
+                         every network of this machine, as in a lab or a school)
+  --port N               port to listen on (default 8731; 0 picks any free port)
+  --idle-timeout S       close a connection silent for S seconds (default 15)
+  --max-connections N    connections open at once (default 1024)
+  --max-per-address N    connections open at once from one address (default 128)
+  --help                 print this text
+
+At start the service prints the address it listens on, e.g.
+  zentavir-service: listening on http://127.0.0.1:8731/
+It writes one line per request on standard error, and stops cleanly on SIGINT (Ctrl+C) or
+SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
+)";
+}
+
+ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& arguments) {
+    ServiceOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (i + 1 == arguments.size()) {
+            if (option.starts_with("--")) {
+                throw std::invalid_argument(std::string(option) + " needs a value");
+            }
+            throw std::invalid_argument("unknown argument \"" + std::string(option) + "\"");
+        }
+        const std::string_view value = arguments[++i];
+        if (option == "--bind") {
+            options.bind = std::string(value);
+        } else if (option == "--port") {
+            options.port = Number(option, value, 0, 65535);
+        } else if (option == "--idle-timeout") {
+            options.idle_timeout = Number(option, value, 1, 86400);
+        } else if (option == "--max-connections") {
+            options.max_connections = Number(option, value, 1, 100000);
+        } else if (option == "--max-per-address") {
+            options.max_per_address = Number(option, value, 1, 100000);
+        } else {
+            throw std::invalid_argument("unknown option \"" + std::string(option) + "\"");
+        }
+    }
+    return options;
+}
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentavir::balancer {
+
+/// How zentavir-service was asked to run.
+struct ServiceOptions {
+    std::string bind = "127.0.0.1";
+    unsigned port = 8731;        ///< 0: any free port
+    unsigned idle_timeout = 15;  ///< seconds a connection may stay silent
+    unsigned max_connections = 1024;
+    unsigned max_per_address = 128;
+    bool help = false;
+};
+
+/// The text that --help prints.
+std::string ServiceUsage();
+
+/// Reads the command line (without the program name). Throws std::invalid_argument with a
+/// message for the user on an unknown option or a bad value.
+ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& arguments);
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,194 @@
+// The answer page is written for the tool's own reader: whatever the service balances, the
+// tool's check, cuts and converter must give back exactly the balanced equation.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <variant>
+
+#include "answer/check_answer.h"
+#include "answer/convert_equation_markup.h"
+#include "answer/cut_equation.h"
+#include "balancer/answer_page.h"
+#include "balancer/elements.h"
+#include "balancer/read_reaction.h"
+#include "tests/balancer/reactions_table.h"
+#include "text/code_page.h"
+#include "text/memo_line.h"
+
+namespace zentavir::balancer {
+namespace {
+
+// What the tool shows for an answer page: the page decoded to Windows-1251 and added as a line
+// to the empty status box, then checked, cut and converted.
+std::string ThroughTheTool(const std::string& page) {
+    Text memo;
+    AppendLine(memo, Utf8ToText(page));
+    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
+    return ConvertEquationMarkup(CutEquation(memo).second);
+}
+
+// The reaction as the service receives it from the tool: spaces dropped, one space put on each
+// side of every sign.
+std::string AsTheToolSendsIt(const std::string& typed) {
+    std::string sent;
+    for (const char c : typed) {
+        if (c == ' ') continue;
+        if (c == '+' || c == '=') {
+            sent += std::string(" ") + c + " ";
+        } else {
+            sent += c;
+        }
+    }
+    return sent;
+}
+
+class TableRoundTripTest : public testing::TestWithParam<ReactionRow> {};
+
+TEST_P(TableRoundTripTest, ToolShowsTheCheckedBalance) {
+    const ReactionRow& row = GetParam();
+    EXPECT_EQ(ThroughTheTool(AnswerPage(row.reaction)), row.expected) << row.reaction;
+    EXPECT_EQ(ThroughTheTool(AnswerPage(ReactionFromQuery(AsTheToolSendsIt(row.reaction)))),
+              row.expected)
+        << AsTheToolSendsIt(row.reaction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TableRoundTripTest, testing::ValuesIn(ReactionRows()),
+                         [](const auto& info) { return RowName(info.param); });
+
+TEST(BalancedPage, HoldsNoFailureWordAnywhere) {
+    // Neither word may hide in the style sheet, the title, attributes or the footer.
+    const std::string page = AnswerPage("K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO");
+    EXPECT_EQ(page.find("Warning"), std::string::npos);
+    EXPECT_EQ(page.find("error"), std::string::npos);
+    EXPECT_NE(page.find("Balanced equation:<br>K<sub>4</sub>Fe(CN)<sub>6</sub><wbr> + 6 "),
+              std::string::npos);
+}
+
+TEST(RefusalPage, SaysWhyAndHoldsTheFailureWord) {
+    const std::string page = AnswerPage("H2+O2+Ar=H2O");
+    EXPECT_NE(page.find("error"), std::string::npos);
+    EXPECT_NE(page.find("Ar cannot take part"), std::string::npos);
+    EXPECT_EQ(ThroughTheTool(page), "Fail");
+}
+
+TEST(RefusalPage, EscapesWhatWasTyped) {
+    const std::string page = AnswerPage("<script>alert(1)</script>=H2O");
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;=H2O"), std::string::npos);
+}
+
+// A random formula, as typed and as the tool must show it.
+struct RandomFormula {
+    std::string typed;
+    std::string shown;
+};
+
+class FormulaMaker {
+  public:
+    FormulaMaker(std::mt19937& random, std::vector<std::string> pool)
+        : random_(random), pool_(std::move(pool)) {}
+
+    RandomFormula Formula(int depth) {
+        RandomFormula f;
+        const int parts = Chance(0.2) ? Between(2, 3) : 1;
+        for (int i = 0; i < parts; ++i) {
+            const RandomFormula units = Units(depth);
+            if (i == 0) {
+                f.typed += units.typed;
+                f.shown += units.shown;
+                continue;
+            }
+            static constexpr const char* kSeparators[] = {"*", ".", "\u00b7"};
+            const int count = Chance(0.5) ? Between(2, 12) : 1;
+            f.typed +=
+                kSeparators[Between(0, 2)] + (count > 1 ? std::to_string(count) : "") + units.typed;
+            f.shown += "(" + units.shown + ")" + (count > 1 ? std::to_string(count) : "");
+        }
+        return f;
+    }
+
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+  private:
+    RandomFormula Units(int depth) {
+        RandomFormula f;
+        const int units = Between(1, 3);
+        for (int u = 0; u < units; ++u) {
+            const int count = Chance(0.5) ? Between(2, 15) : 1;
+            const std::string typed_count =
+                count > 1 ? std::to_string(count) : (Chance(0.1) ? "1" : "");
+            const std::string shown_count = count > 1 ? std::to_string(count) : "";
+            if (depth < 3 && Chance(0.25)) {
+                static constexpr const char* kBrackets[] = {"()", "[]", "{}"};
+                const char* brackets = kBrackets[Between(0, 2)];
+                const RandomFormula inner = Formula(depth + 1);
+                f.typed += brackets[0] + inner.typed + brackets[1] + typed_count;
+                f.shown += "(" + inner.shown + ")" + shown_count;
+            } else {
+                const std::string& symbol = pool_[Between(0, static_cast<int>(pool_.size()) - 1)];
+                f.typed += symbol + typed_count;
+                f.shown += symbol + shown_count;
+            }
+        }
+        return f;
+    }
+
+    std::mt19937& random_;
+    std::vector<std::string> pool_;
+};
+
+TEST(RandomRoundTrip, ToolShowsWhatTheServiceBalanced) {
+    std::mt19937 random(5);
+    int balanced_count = 0;
+    for (int attempt = 0; attempt < 20000 && balanced_count < 400; ++attempt) {
+        // A few elements per reaction, so that many of them balance; one-letter symbols often.
+        std::vector<std::string> pool;
+        FormulaMaker maker(random, {});
+        const int elements = maker.Between(2, 4);
+        for (int e = 0; e < elements; ++e) {
+            const int number =
+                maker.Chance(0.5) ? std::vector<int>{1, 6, 7, 8, 9, 15, 16, 53}[maker.Between(0, 7)]
+                                  : maker.Between(1, kElementCount);
+            pool.emplace_back(ElementSymbol(number));
+        }
+        FormulaMaker formulas(random, pool);
+        const int species = formulas.Between(2, 6);
+        const int left = formulas.Between(1, species - 1);
+        std::string typed;
+        std::vector<std::string> shown;
+        for (int j = 0; j < species; ++j) {
+            if (j > 0) typed += j == left ? (formulas.Chance(0.7) ? " = " : " -> ") : " + ";
+            if (formulas.Chance(0.2)) typed += std::to_string(formulas.Between(1, 9));
+            // A lone one-letter element hides its signs from a careless page.
+            const RandomFormula f =
+                formulas.Chance(0.2) ? RandomFormula{pool[0], pool[0]} : formulas.Formula(0);
+            typed += f.typed;
+            if (formulas.Chance(0.1)) typed += "(aq)";
+            shown.push_back(f.shown);
+        }
+        Outcome<Reaction> reaction = ReadReaction(typed);
+        ASSERT_TRUE(std::holds_alternative<Reaction>(reaction))
+            << typed << ": " << std::get<Refusal>(reaction).reason;
+        const auto balanced = Balance(std::get<Reaction>(reaction));
+        if (!std::holds_alternative<Balanced>(balanced)) {
+            EXPECT_EQ(ThroughTheTool(AnswerPage(typed)), "Fail") << typed;
+            continue;
+        }
+        ++balanced_count;
+        std::string expected;
+        for (int j = 0; j < species; ++j) {
+            if (j > 0) expected += j == left ? "=" : "+";
+            const mpz_class& c = std::get<Balanced>(balanced).coefficients[j];
+            if (c != 1) expected += c.get_str();
+            expected += shown[j];
+        }
+        ASSERT_EQ(ThroughTheTool(AnswerPage(typed)), expected) << typed;
+    }
+    EXPECT_EQ(balanced_count, 400);
+}
+
+}  // namespace
+}  // namespace zentavir::balancer

@@ -1,0 +1,182 @@
+#include "tests/balancer/service_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zentavir::balancer {
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    char path[] = "/tmp/zentavir-child-XXXXXX";
+    const int stderr_fd = mkstemp(path);
+    if (stderr_fd < 0) throw std::runtime_error("mkstemp");
+    stderr_path_ = path;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stderr_fd, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    close(stderr_fd);
+    stdout_ = pipe_fds[0];
+    if (failed != 0) throw std::runtime_error("cannot start " + program);
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0) Stop(SIGKILL);
+    if (stdout_ >= 0) close(stdout_);
+    unlink(stderr_path_.c_str());
+}
+
+std::optional<std::string> ChildProcess::ReadLine() {
+    while (pending_.find('\n') == std::string::npos) {
+        pollfd p{stdout_, POLLIN, 0};
+        if (poll(&p, 1, 20'000) <= 0) return std::nullopt;
+        char chunk[512];
+        const ssize_t n = read(stdout_, chunk, sizeof chunk);
+        if (n <= 0) return std::nullopt;
+        pending_.append(chunk, static_cast<std::size_t>(n));
+    }
+    const auto end = pending_.find('\n');
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return line;
+}
+
+int ChildProcess::Stop(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+    return Wait();
+}
+
+int ChildProcess::Wait() {
+    int status = -1;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) pid_ = -1;
+    return status;
+}
+
+std::string ChildProcess::ErrorOutput() const {
+    std::ifstream in(stderr_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
+    : ChildProcess(ZENTAVIR_SERVICE_PATH, [&] {
+          std::vector<std::string> all{"--port", "0"};
+          all.insert(all.end(), arguments.begin(), arguments.end());
+          return all;
+      }()) {
+    const auto line = ReadLine();
+    const std::string prefix = "zentavir-service: listening on http://127.0.0.1:";
+    if (!line || !line->starts_with(prefix)) {
+        throw std::runtime_error("the service did not start: " + ErrorOutput());
+    }
+    port_ = static_cast<unsigned>(std::stoul(line->substr(prefix.size())));
+}
+
+RawConnection::RawConnection(unsigned port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("cannot connect");
+    }
+}
+
+RawConnection::~RawConnection() { close(fd_); }
+
+void RawConnection::Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;  // the server may close early; what it answered is still read
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+bool RawConnection::Fill(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::optional<HttpAnswer> RawConnection::Receive(bool head_request) {
+    std::size_t end;
+    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
+        if (!Fill(20'000)) return std::nullopt;
+    }
+    HttpAnswer answer;
+    answer.head = buffer_.substr(0, end + 2);
+    buffer_.erase(0, end + 4);
+    answer.status = std::atoi(answer.head.substr(answer.head.find(' ') + 1).c_str());
+    const std::string length = HeaderValue(answer.head, "Content-Length");
+    const std::size_t size = head_request || length.empty() ? 0 : std::stoul(length);
+    while (buffer_.size() < size) {
+        if (!Fill(20'000)) return std::nullopt;
+    }
+    answer.body = buffer_.substr(0, size);
+    buffer_.erase(0, size);
+    return answer;
+}
+
+bool RawConnection::ClosedWithin(int seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, seconds * 1000) > 0) {
+        char chunk[4096];
+        if (recv(fd_, chunk, sizeof chunk, 0) <= 0) return true;
+    }
+    return false;
+}
+
+HttpAnswer Get(unsigned port, const std::string& target) {
+    RawConnection connection(port);
+    connection.Send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    auto answer = connection.Receive();
+    if (!answer) throw std::runtime_error("no answer to GET " + target);
+    return *answer;
+}
+
+std::string HeaderValue(const std::string& head, const std::string& name) {
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() > name.size() &&
+            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 && line[name.size()] == ':') {
+            std::string value = line.substr(name.size() + 1);
+            while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+                value.pop_back();
+            return value;
+        }
+    }
+    return "";
+}
+
+}  // namespace zentavir::balancer

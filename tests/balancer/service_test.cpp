@@ -1,0 +1,222 @@
+// zentavir-service over real HTTP on loopback: the program itself, started on a free port.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+#include "answer/check_answer.h"
+#include "answer/convert_equation_markup.h"
+#include "answer/cut_equation.h"
+#include "tests/balancer/reactions_table.h"
+#include "tests/balancer/service_process.h"
+#include "text/code_page.h"
+#include "text/memo_line.h"
+
+namespace zentavir::balancer {
+namespace {
+
+// The query value as the tool writes it: spaces dropped, "+" and "=" as form-encoded signs
+// with a space on each side, parentheses encoded, other bytes left as they are or, with
+// `encode_all`, every byte but letters, digits and "-._~" as %XX.
+std::string AsTheToolEncodesIt(const std::string& reaction, bool encode_all) {
+    std::string out;
+    for (const char c : reaction) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ' ') continue;
+        if (c == '+') {
+            out += "+%2B+";
+        } else if (c == '=') {
+            out += "+%3D+";
+        } else if (c == '(') {
+            out += "%28";
+        } else if (c == ')') {
+            out += "%29";
+        } else if (!encode_all || std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += {'%', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return out;
+}
+
+// What the tool shows for an answer body.
+std::string ThroughTheTool(const std::string& body) {
+    Text memo;
+    AppendLine(memo, Utf8ToText(body));
+    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
+    return ConvertEquationMarkup(CutEquation(memo).second);
+}
+
+class ServiceTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { service_ = std::make_unique<ServiceProcess>(); }
+    static void TearDownTestSuite() { service_.reset(); }
+    static unsigned port() { return service_->port(); }
+    static std::unique_ptr<ServiceProcess> service_;
+};
+
+std::unique_ptr<ServiceProcess> ServiceTest::service_;
+
+TEST_F(ServiceTest, AnswersEveryTableRowAsTheToolAsksIt) {
+    for (const ReactionRow& row : ReactionRows()) {
+        for (const bool encode_all : {false, true}) {
+            const HttpAnswer answer = Get(
+                port(), "/balance.php?reaction=" + AsTheToolEncodesIt(row.reaction, encode_all));
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), "text/html; charset=utf-8");
+            EXPECT_EQ(ThroughTheTool(answer.body), row.expected) << row.reaction;
+        }
+    }
+}
+
+TEST_F(ServiceTest, ReadsWindows1251AndUtf8Queries) {
+    // The middle dot: byte B7 from the tool, C2 B7 from a browser form; raw or encoded.
+    for (const char* query : {"CuSO4\xB7"
+                              "5H2O+%3D+CuSO4+%2B+H2O",
+                              "CuSO4%B75H2O%3DCuSO4%2BH2O", "CuSO4%C2%B75H2O%3DCuSO4%2BH2O"}) {
+        EXPECT_EQ(ThroughTheTool(Get(port(), std::string("/balance.php?reaction=") + query).body),
+                  "CuSO4(H2O)5=CuSO4+5H2O")
+            << query;
+    }
+}
+
+TEST_F(ServiceTest, RefusesWithAReasonOnAnOrdinaryPage) {
+    struct Case {
+        const char* target;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"/balance.php?reaction=", "the reaction is empty"},
+          Case{"/balance.php", "no reaction was given"},
+          Case{"/balance.php?reaction=H2+%2B+O2+%2B+Ar+%3D+H2O", "Ar cannot take part"},
+          // The tool's field as it starts, sent as raw Windows-1251 bytes.
+          Case{"/balance.php?reaction=\xC2\xE2\xE5\xE4\xE8\xF2\xE5",
+               "cannot read &quot;В&quot; at character 1"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, 200) << c.target;
+        EXPECT_NE(answer.body.find("error"), std::string::npos) << c.target;
+        EXPECT_NE(answer.body.find(c.reason), std::string::npos) << c.target << answer.body;
+        EXPECT_EQ(ThroughTheTool(answer.body), "Fail");
+    }
+}
+
+TEST_F(ServiceTest, HomePageHasTheForm) {
+    const HttpAnswer answer = Get(port(), "/");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(
+        answer.body.find("<form action=\"/balance.php\" method=\"get\"><input name=\"reaction\""),
+        std::string::npos);
+}
+
+TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
+    for (const char* target : {"/balance", "/balance.php/x", "/index.html", "/favicon.ico"}) {
+        EXPECT_EQ(Get(port(), target).status, 404) << target;
+    }
+    for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
+        RawConnection connection(port());
+        connection.Send(
+            std::string(method) +
+            " /balance.php?reaction=H2 HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer) << method;
+        EXPECT_EQ(answer->status, 405) << method;
+        EXPECT_EQ(HeaderValue(answer->head, "Allow"), "GET, HEAD");
+    }
+}
+
+TEST_F(ServiceTest, KeepsTheConnectionForTheNextRequest) {
+    RawConnection connection(port());
+    for (const char* reaction : {"H2+%2B+O2+%3D+H2O", "C+%2B+O2+%3D+CO+%2B+CO2"}) {
+        connection.Send(std::string("GET /balance.php?reaction=") + reaction +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer);
+        EXPECT_NE(ThroughTheTool(answer->body), "Fail");
+    }
+}
+
+TEST_F(ServiceTest, RefusesAnOversizedRequestAndGoesOn) {
+    RawConnection connection(port());
+    connection.Send("GET /balance.php?reaction=" + std::string(100'000, 'H') +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto answer = connection.Receive();
+    if (answer) {
+        EXPECT_GE(answer->status, 400);
+        EXPECT_LT(answer->status, 500);
+    }
+    EXPECT_TRUE(connection.ClosedWithin(20));
+    EXPECT_EQ(Get(port(), "/").status, 200);
+}
+
+TEST_F(ServiceTest, ReactionOverTheLimitIsRefusedOnThePage) {
+    const HttpAnswer answer = Get(port(), "/balance.php?reaction=" + std::string(5000, 'H'));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("the reaction is 5000 bytes long; the longest read is 4096"),
+              std::string::npos);
+}
+
+TEST(ServiceLimits, ClosesSlowAndSurplusConnections) {
+    ServiceProcess service({"--idle-timeout", "1", "--max-per-address", "2"});
+    // A client that starts a request and then says nothing is let go after the idle timeout.
+    RawConnection slow(service.port());
+    slow.Send("GET /balance.php?reac");
+    RawConnection idle(service.port());
+    // A third connection from the same address is closed at once.
+    RawConnection surplus(service.port());
+    surplus.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_FALSE(surplus.Receive().has_value());
+    EXPECT_TRUE(slow.ClosedWithin(30));
+    EXPECT_TRUE(idle.ClosedWithin(30));
+    EXPECT_EQ(Get(service.port(), "/").status, 200);
+}
+
+TEST(ServiceLifecycle, LogsEachRequestSafelyAndStopsCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ServiceProcess service;
+        Get(service.port(), "/balance.php?reaction=H2+%2B+O2+%3D+H2O");
+        // A line break in the query must not start a forged log line.
+        Get(service.port(), "/balance.php?reaction=H2%0A127.0.0.1+%22GET+/%22+200");
+        Get(service.port(), "/nothing");
+        const int status = service.Stop(signal);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string log = service.ErrorOutput();
+        EXPECT_NE(log.find("127.0.0.1 \"GET /balance.php\" 200 "), std::string::npos) << log;
+        EXPECT_NE(log.find("reaction=\"H2 + O2 = H2O\"\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("reaction=\"H2\\x0A127.0.0.1 \\x22GET /\\x22 200\"\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\"GET /nothing\" 404 "), std::string::npos) << log;
+        EXPECT_NE(log.find("zentavir-service: stopped"), std::string::npos) << log;
+    }
+}
+
+TEST(ServiceCommandLine, HelpAndBadOptions) {
+    {
+        ChildProcess help(ZENTAVIR_SERVICE_PATH, {"--help"});
+        std::string text;
+        while (const auto line = help.ReadLine()) text += *line + "\n";
+        const int status = help.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const char* option :
+             {"--bind", "--port", "--idle-timeout", "SIGTERM", "/balance.php"}) {
+            EXPECT_NE(text.find(option), std::string::npos) << option;
+        }
+    }
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--port", "70000"},
+                                                      {"--port", "x"},
+                                                      {"--bind"},
+                                                      {"--what", "1"},
+                                                      {"--bind", "localhost.example"}}) {
+        ChildProcess bad(ZENTAVIR_SERVICE_PATH, arguments);
+        const int status = bad.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << arguments[0];
+        EXPECT_NE(bad.ErrorOutput().find("zentavir-service: "), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
