@@ -44,6 +44,46 @@ void DivideByContent(Inequality<Int>& q) {
     }
 }
 
+// v ≡ residue (mod modulus), modulus >= 1.
+template <class Int>
+struct Congruence {
+    Int residue;
+    Int modulus;
+};
+
+template <class Int>
+Int Mod(const Int& a, const Int& m) {
+    return a - FloorDiv(a, m) * m;
+}
+
+// The inverse of a modulo m, for a and m without common factor (m >= 1).
+template <class Int>
+Int Inverse(const Int& a, const Int& m) {
+    Int old_r = Mod<Int>(a, m), r = m, old_s = 1, s = 0;
+    while (Sign(r) != 0) {
+        const Int q = old_r / r;
+        Int next = old_r - q * r;
+        old_r = r;
+        r = next;
+        next = old_s - q * s;
+        old_s = s;
+        s = next;
+    }
+    return Mod<Int>(old_s, m);
+}
+
+// Both congruences at once, or nothing when they contradict each other.
+template <class Int>
+std::optional<Congruence<Int>> Merge(const Congruence<Int>& p, const Congruence<Int>& q) {
+    const Int g = Gcd(p.modulus, q.modulus);
+    const Int difference = q.residue - p.residue;
+    if (!Divides(g, difference)) return std::nullopt;
+    const Int step = q.modulus / g;
+    const Int t = Mod<Int>((difference / g) * Inverse<Int>(p.modulus / g, step), step);
+    const Int modulus = p.modulus * step;
+    return Congruence<Int>{Mod<Int>(p.residue + p.modulus * t, modulus), modulus};
+}
+
 template <class Int>
 class Search {
   public:
@@ -223,13 +263,37 @@ class Search {
             highest = values_[0];  // no coefficient exceeds the sum
             has_upper = true;
         }
-        for (Int v = lowest; !has_upper || v <= highest; v += 1) {
+        // Only values that keep the unknowns fixed with this one whole are worth trying.
+        const auto whole = WholeValues(k);
+        if (!whole) return false;
+        for (Int v = lowest + Mod<Int>(whole->residue - lowest, whole->modulus);
+             !has_upper || v <= highest; v += whole->modulus) {
             if (++steps_ > limits_.max_steps) throw SearchTooLarge{};
             values_[k] = v;
             if (!Integral(k)) continue;
             if (k + 1 == free_.size() || Fix(k + 1)) return true;
         }
         return false;
+    }
+
+    // The values of free unknown k for which the unknowns that it fixes come out whole.
+    std::optional<Congruence<Int>> WholeValues(std::size_t k) const {
+        Congruence<Int> all{0, 1};
+        for (const Dependent<Int>& d : dependents_) {
+            if (d.level != k) continue;
+            // coefficient[k] * v ≡ -(the rest) (mod pivot)
+            Int rest = 0;
+            for (std::size_t i = 0; i < k; ++i) rest += d.coefficient[i] * values_[i];
+            const Int g = Gcd(d.coefficient[k], d.pivot);
+            if (!Divides(g, rest)) return std::nullopt;
+            const Int modulus = d.pivot / g;
+            const Int residue =
+                Mod<Int>((-rest / g) * Inverse<Int>(d.coefficient[k] / g, modulus), modulus);
+            const auto merged = Merge(all, Congruence<Int>{residue, modulus});
+            if (!merged) return std::nullopt;
+            all = *merged;
+        }
+        return all;
     }
 
     // Whether the unknowns that depend on free unknowns up to k come out whole.

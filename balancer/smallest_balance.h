@@ -11,8 +11,8 @@ namespace zentavir::balancer {
 
 /// Bounds on the search for the smallest balance of a reaction that balances in many ways.
 struct SearchLimits {
-    std::size_t max_constraints = 20'000;  ///< bounds kept while projecting, per step
-    std::uint64_t max_steps = 2'000'000;   ///< candidate values tried
+    std::size_t max_constraints = 5'000;  ///< bounds kept while projecting, per step
+    std::uint64_t max_steps = 100'000;    ///< candidate values tried
 };
 
 /// Thrown when a search would pass its SearchLimits.

@@ -165,7 +165,7 @@ TEST(Limits, Nesting) {
 TEST(Limits, SearchSteps) {
     const std::string many_ways = "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
     EXPECT_EQ(Outcome(many_ways), "9O2+7Fe+2Al+3Cr=2FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3");
-    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 20'000, .max_steps = 3}),
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 5'000, .max_steps = 3}),
               "Fail: this reaction balances in too many independent ways to search for its "
               "smallest balance");
 }

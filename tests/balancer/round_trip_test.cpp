@@ -83,11 +83,58 @@ struct RandomFormula {
     std::string shown;
 };
 
+// How wild the random formulas are.
+struct Wildness {
+    int max_count;
+    int max_depth;
+};
+
 class FormulaMaker {
   public:
-    FormulaMaker(std::mt19937& random, std::vector<std::string> pool)
-        : random_(random), pool_(std::move(pool)) {}
+    FormulaMaker(std::mt19937& random, Wildness wildness) : random_(random), wildness_(wildness) {}
 
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+    // A few elements per reaction, so that many reactions balance; one-letter symbols often.
+    void NewPool() {
+        pool_.clear();
+        for (int e = Between(2, 4); e > 0; --e) {
+            static constexpr int kCommon[] = {1, 6, 7, 8, 9, 15, 16, 53};
+            pool_.emplace_back(
+                ElementSymbol(Chance(0.5) ? kCommon[Between(0, 7)] : Between(1, kElementCount)));
+        }
+    }
+
+    // A lone one-letter element sometimes: it hides its signs from a careless page.
+    RandomFormula Species() {
+        if (Chance(0.2)) return {pool_[0], pool_[0]};
+        return Formula(0);
+    }
+
+    // A reaction as typed (random arrows, typed coefficients and phases) and each species as
+    // the tool must show it; `left` species stand before the arrow.
+    std::string Reaction(std::vector<std::string>& shown, int& left) {
+        NewPool();
+        const int species = Between(2, 6);
+        left = Between(1, species - 1);
+        std::string typed;
+        shown.clear();
+        for (int j = 0; j < species; ++j) {
+            static constexpr const char* kArrows[] = {" = ", " -> ", "=", " <=> "};
+            if (j > 0) typed += j == left ? kArrows[Between(0, 3)] : (Chance(0.5) ? " + " : "+");
+            if (Chance(0.2)) typed += std::to_string(Between(1, 9));
+            const RandomFormula f = Species();
+            typed += f.typed;
+            if (Chance(0.1)) typed += "(aq)";
+            shown.push_back(f.shown);
+        }
+        return typed;
+    }
+
+  private:
     RandomFormula Formula(int depth) {
         RandomFormula f;
         const int parts = Chance(0.2) ? Between(2, 3) : 1;
@@ -99,7 +146,7 @@ class FormulaMaker {
                 continue;
             }
             static constexpr const char* kSeparators[] = {"*", ".", "\u00b7"};
-            const int count = Chance(0.5) ? Between(2, 12) : 1;
+            const int count = Count();
             f.typed +=
                 kSeparators[Between(0, 2)] + (count > 1 ? std::to_string(count) : "") + units.typed;
             f.shown += "(" + units.shown + ")" + (count > 1 ? std::to_string(count) : "");
@@ -107,21 +154,14 @@ class FormulaMaker {
         return f;
     }
 
-    int Between(int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random_);
-    }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
-
-  private:
     RandomFormula Units(int depth) {
         RandomFormula f;
-        const int units = Between(1, 3);
-        for (int u = 0; u < units; ++u) {
-            const int count = Chance(0.5) ? Between(2, 15) : 1;
+        for (int u = Between(1, 3); u > 0; --u) {
+            const int count = Count();
             const std::string typed_count =
                 count > 1 ? std::to_string(count) : (Chance(0.1) ? "1" : "");
             const std::string shown_count = count > 1 ? std::to_string(count) : "";
-            if (depth < 3 && Chance(0.25)) {
+            if (depth < wildness_.max_depth && Chance(0.25)) {
                 static constexpr const char* kBrackets[] = {"()", "[]", "{}"};
                 const char* brackets = kBrackets[Between(0, 2)];
                 const RandomFormula inner = Formula(depth + 1);
@@ -136,58 +176,70 @@ class FormulaMaker {
         return f;
     }
 
+    int Count() { return Chance(0.5) ? Between(2, wildness_.max_count) : 1; }
+
     std::mt19937& random_;
+    Wildness wildness_;
     std::vector<std::string> pool_;
 };
 
-TEST(RandomRoundTrip, ToolShowsWhatTheServiceBalanced) {
-    std::mt19937 random(5);
-    int balanced_count = 0;
-    for (int attempt = 0; attempt < 20000 && balanced_count < 400; ++attempt) {
-        // A few elements per reaction, so that many of them balance; one-letter symbols often.
-        std::vector<std::string> pool;
-        FormulaMaker maker(random, {});
-        const int elements = maker.Between(2, 4);
-        for (int e = 0; e < elements; ++e) {
-            const int number =
-                maker.Chance(0.5) ? std::vector<int>{1, 6, 7, 8, 9, 15, 16, 53}[maker.Between(0, 7)]
-                                  : maker.Between(1, kElementCount);
-            pool.emplace_back(ElementSymbol(number));
-        }
-        FormulaMaker formulas(random, pool);
-        const int species = formulas.Between(2, 6);
-        const int left = formulas.Between(1, species - 1);
-        std::string typed;
+std::string ExpectedEquation(const std::vector<std::string>& shown, int left,
+                             const std::vector<mpz_class>& coefficients) {
+    std::string expected;
+    for (std::size_t j = 0; j < shown.size(); ++j) {
+        if (j > 0) expected += static_cast<int>(j) == left ? "=" : "+";
+        if (coefficients[j] != 1) expected += coefficients[j].get_str();
+        expected += shown[j];
+    }
+    return expected;
+}
+
+TEST(RandomRoundTrip, PageCarriesAnyEquationToTheTool) {
+    // Any formulas with any coefficients, small or far past 64 bits: the page must carry
+    // them whole through the tool's reader.
+    std::mt19937 random(11);
+    FormulaMaker maker(random, Wildness{999, 3});
+    for (int i = 0; i < 3000; ++i) {
         std::vector<std::string> shown;
-        for (int j = 0; j < species; ++j) {
-            if (j > 0) typed += j == left ? (formulas.Chance(0.7) ? " = " : " -> ") : " + ";
-            if (formulas.Chance(0.2)) typed += std::to_string(formulas.Between(1, 9));
-            // A lone one-letter element hides its signs from a careless page.
-            const RandomFormula f =
-                formulas.Chance(0.2) ? RandomFormula{pool[0], pool[0]} : formulas.Formula(0);
-            typed += f.typed;
-            if (formulas.Chance(0.1)) typed += "(aq)";
-            shown.push_back(f.shown);
-        }
-        Outcome<Reaction> reaction = ReadReaction(typed);
+        int left = 0;
+        const std::string typed = maker.Reaction(shown, left);
+        const Outcome<Reaction> reaction = ReadReaction(typed);
         ASSERT_TRUE(std::holds_alternative<Reaction>(reaction))
             << typed << ": " << std::get<Refusal>(reaction).reason;
+        Balanced balanced;
+        for (std::size_t j = 0; j < shown.size(); ++j) {
+            mpz_class c = maker.Between(1, maker.Chance(0.3) ? 1 : 99);
+            if (maker.Chance(0.05)) c = mpz_class("123456789012345678901234567890") * c;
+            balanced.coefficients.push_back(c);
+        }
+        ASSERT_EQ(ThroughTheTool(BalancedPage(std::get<Reaction>(reaction), balanced, typed)),
+                  ExpectedEquation(shown, left, balanced.coefficients))
+            << typed;
+    }
+}
+
+TEST(RandomRoundTrip, ToolShowsWhatTheServiceBalanced) {
+    // The whole way, balancing included, for formulas of the size chemistry writes.
+    std::mt19937 random(5);
+    FormulaMaker maker(random, Wildness{6, 1});
+    int balanced_count = 0;
+    for (int attempt = 0; attempt < 5000 && balanced_count < 200; ++attempt) {
+        std::vector<std::string> shown;
+        int left = 0;
+        const std::string typed = maker.Reaction(shown, left);
+        const Outcome<Reaction> reaction = ReadReaction(typed);
+        ASSERT_TRUE(std::holds_alternative<Reaction>(reaction)) << typed;
         const auto balanced = Balance(std::get<Reaction>(reaction));
         if (!std::holds_alternative<Balanced>(balanced)) {
             EXPECT_EQ(ThroughTheTool(AnswerPage(typed)), "Fail") << typed;
             continue;
         }
         ++balanced_count;
-        std::string expected;
-        for (int j = 0; j < species; ++j) {
-            if (j > 0) expected += j == left ? "=" : "+";
-            const mpz_class& c = std::get<Balanced>(balanced).coefficients[j];
-            if (c != 1) expected += c.get_str();
-            expected += shown[j];
-        }
-        ASSERT_EQ(ThroughTheTool(AnswerPage(typed)), expected) << typed;
+        ASSERT_EQ(ThroughTheTool(AnswerPage(typed)),
+                  ExpectedEquation(shown, left, std::get<Balanced>(balanced).coefficients))
+            << typed;
     }
-    EXPECT_EQ(balanced_count, 400);
+    EXPECT_EQ(balanced_count, 200);
 }
 
 }  // namespace

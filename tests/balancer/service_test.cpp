@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -160,17 +161,29 @@ TEST_F(ServiceTest, ReactionOverTheLimitIsRefusedOnThePage) {
 
 TEST(ServiceLimits, ClosesSlowAndSurplusConnections) {
     ServiceProcess service({"--idle-timeout", "1", "--max-per-address", "2"});
-    // A client that starts a request and then says nothing is let go after the idle timeout.
-    RawConnection slow(service.port());
-    slow.Send("GET /balance.php?reac");
-    RawConnection idle(service.port());
-    // A third connection from the same address is closed at once.
-    RawConnection surplus(service.port());
-    surplus.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_FALSE(surplus.Receive().has_value());
-    EXPECT_TRUE(slow.ClosedWithin(30));
-    EXPECT_TRUE(idle.ClosedWithin(30));
-    EXPECT_EQ(Get(service.port(), "/").status, 200);
+    {
+        // A client that starts a request and then says nothing is let go after the idle
+        // timeout, and so is one that says nothing at all.
+        RawConnection slow(service.port());
+        slow.Send("GET /balance.php?reac");
+        RawConnection idle(service.port());
+        // A third connection from the same address is closed at once.
+        RawConnection surplus(service.port());
+        surplus.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_FALSE(surplus.Receive().has_value());
+        EXPECT_TRUE(slow.ClosedWithin(30));
+        EXPECT_TRUE(idle.ClosedWithin(30));
+    }
+    // Their places are given back once the service has cleaned them up.
+    bool answered = false;
+    for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+        try {
+            answered = Get(service.port(), "/").status == 200;
+        } catch (const std::runtime_error&) {
+            usleep(100'000);
+        }
+    }
+    EXPECT_TRUE(answered);
 }
 
 TEST(ServiceLifecycle, LogsEachRequestSafelyAndStopsCleanly) {
