@@ -12,7 +12,10 @@ namespace zentavir::balancer {
 /// file; killed when the object goes.
 class ChildProcess {
   public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    /// Starts `program` with `arguments`, and `environment` ("NAME=value") added to this
+    /// process's own.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,0 +1,75 @@
+// zentavir-cli against a running zentavir-service: the whole road of one press, both programs
+// real, over loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "tests/balancer/reactions_table.h"
+#include "tests/balancer/service_process.h"
+
+namespace zentavir::balancer {
+namespace {
+
+struct CliOutcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliOutcome RunCli(unsigned port, const std::string& reaction) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ChildProcess cli(ZENTAVIR_CLI_PATH, {reaction},
+                     {"ZENTAVIR_BALANCE_HOST=" + host, "ZENTAVIR_HOME_HOST=" + host});
+    CliOutcome outcome;
+    while (const auto line = cli.ReadLine()) outcome.out += *line + "\n";
+    const int status = cli.Wait();
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = cli.ErrorOutput();
+    return outcome;
+}
+
+TEST(CliEndToEnd, BalancesEveryTableRowThroughTheService) {
+    ServiceProcess service;
+    for (const ReactionRow& row : ReactionRows()) {
+        const CliOutcome outcome = RunCli(service.port(), row.reaction);
+        EXPECT_EQ(outcome.out, row.expected + "\n") << row.reaction << outcome.err;
+        EXPECT_EQ(outcome.exit_code, row.expected == "Fail" ? 1 : 0) << row.reaction;
+    }
+}
+
+TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int exit_code;
+    };
+    for (const Case& c :
+         {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2", 0},
+          Case{"CuSO4·5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O", 0},
+          Case{"K3[Fe(CN)6] + KOH -> K4[Fe(CN)6] + O2 + H2O",
+               "4K3(Fe(CN)6)+4KOH=4K4(Fe(CN)6)+O2+2H2O", 0},
+          Case{"2H2(g) + O2(g) = H2O(l)", "2H2+O2=2H2O", 0},
+          // The field's first text, and a charge: refused, so "Fail".
+          Case{"Введите реакцию сюда", "Fail", 1}, Case{"Fe3+ + e = Fe2+", "Fail", 1}}) {
+        const CliOutcome outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
+    }
+}
+
+TEST(CliEndToEnd, StoppedServiceIsAnError) {
+    unsigned port = 0;
+    {
+        ServiceProcess service;
+        port = service.port();
+        service.Stop(SIGTERM);
+    }
+    const CliOutcome outcome = RunCli(port, "H2+O2=H2O");
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err, "");
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
