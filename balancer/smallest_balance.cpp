@@ -213,6 +213,8 @@ class Search {
                         continue;
                     }
                     next.push_back(std::move(c));
+                    // Bounds the work, not only what is kept: duplicates are few.
+                    if (next.size() > 4 * limits_.max_constraints) throw SearchTooLarge{};
                 }
             }
             Deduplicate(next);
