@@ -119,11 +119,13 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits) {
 }  // namespace
 
 Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) {
+    SearchLimits bounded = limits;
+    bounded.deadline = ThreadTime() + limits.max_time;
     try {
         try {
-            return Solve<CheckedInt>(reaction, limits);
+            return Solve<CheckedInt>(reaction, bounded);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits);
+            return Solve<mpz_class>(reaction, bounded);
         }
     } catch (const SearchTooLarge&) {
         return Refusal{

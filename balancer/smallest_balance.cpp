@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kMaxHistory = 128;
 
+// How many steps or combined pairs go between two looks at the clock.
+constexpr std::uint64_t kClockInterval = 64;
+
 // sum(a[i] * f[i]) >= b over the free unknowns f; `history` holds the original inequalities
 // that were combined into it (Chernikov's rule drops those combined from too many).
 template <class Int>
@@ -199,6 +202,7 @@ class Search {
             const std::size_t eliminated = d - k;
             for (const auto* p : lower) {
                 for (const auto* q : upper) {
+                    CheckTime(++pairs_);
                     const auto history = p->history | q->history;
                     if (history.count() > eliminated + 1) continue;  // redundant
                     Inequality<Int> c{std::vector<Int>(d), 0, history};
@@ -271,11 +275,20 @@ class Search {
         for (Int v = lowest + Mod<Int>(whole->residue - lowest, whole->modulus);
              !has_upper || v <= highest; v += whole->modulus) {
             if (++steps_ > limits_.max_steps) throw SearchTooLarge{};
+            CheckTime(steps_);
             values_[k] = v;
             if (!Integral(k)) continue;
             if (k + 1 == free_.size() || Fix(k + 1)) return true;
         }
         return false;
+    }
+
+    // Throws SearchTooLarge once the deadline has passed; looks at the clock every so often
+    // (`count` of the work that calls it), from the first time on.
+    void CheckTime(std::uint64_t count) const {
+        if (count % kClockInterval == 1 && ThreadTime() >= limits_.deadline) {
+            throw SearchTooLarge{};
+        }
     }
 
     // The values of free unknown k for which the unknowns that it fixes come out whole.
@@ -317,6 +330,7 @@ class Search {
     std::vector<std::vector<Inequality<Int>>> bounds_;  // per free unknown: inequalities on it
     std::vector<Int> values_;
     std::uint64_t steps_ = 0;
+    std::uint64_t pairs_ = 0;  // pairs of bounds combined while projecting
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -13,7 +15,22 @@ namespace zentavir::balancer {
 struct SearchLimits {
     std::size_t max_constraints = 5'000;  ///< bounds kept while projecting, per step
     std::uint64_t max_steps = 100'000;    ///< candidate values tried
+    /// How much processor time Balance may spend on the searches for one reaction in all.
+    /// Steps on huge numbers cost far more than steps on small ones, so the step bound alone let
+    /// one short query hold a thread of the service for seconds. Counted on the thread's own
+    /// clock, so that a busy machine does not shorten it.
+    std::chrono::milliseconds max_time{500};
+    /// The thread's processor time at which the searches give up (see ThreadTime); Balance sets
+    /// it from max_time, for every search it makes.
+    std::chrono::nanoseconds deadline = std::chrono::nanoseconds::max();
 };
+
+/// The processor time that the calling thread has used so far.
+inline std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 /// Thrown when a search would pass its SearchLimits.
 struct SearchTooLarge {};

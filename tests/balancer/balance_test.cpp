@@ -170,6 +170,17 @@ TEST(Limits, SearchSteps) {
               "smallest balance");
 }
 
+TEST(Limits, SearchTime) {
+    // Out of time before the first step: a reaction that needs the search is refused...
+    const SearchLimits no_time{.max_time = std::chrono::milliseconds(0)};
+    const std::string too_many_ways =
+        "Fail: this reaction balances in too many independent ways to search for its smallest "
+        "balance";
+    EXPECT_EQ(Outcome("O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", no_time), too_many_ways);
+    // ... and one that balances in one way only needs no search.
+    EXPECT_EQ(Outcome("C2H6+O2=H2O+CO2", no_time), "2C2H6+7O2=6H2O+4CO2");
+}
+
 TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {
     EXPECT_EQ(Outcome(ReactionFromQuery("CuSO4\xC2\xB7"
                                         "5H2O=CuSO4+H2O")),
