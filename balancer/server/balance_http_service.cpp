@@ -12,6 +12,7 @@
 #include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
 #include "balancer/server/request_log.h"
+#include "balancer/server/request_route.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -101,33 +102,36 @@ struct BalanceHttpService::Responses {
                                   value != nullptr;
         const std::string_view query(has_reaction ? value : "", value_size);
 
-        unsigned status = MHD_HTTP_OK;
-        MHD_Response* response = nullptr;
+        const RequestRoute route = RouteRequest(method, path, has_reaction);
         std::size_t bytes = 0;
-        MHD_Result queued = MHD_NO;
-        if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
-            status = MHD_HTTP_METHOD_NOT_ALLOWED;
-            bytes = not_allowed.size();
-            queued = MHD_queue_response(connection, status, not_allowed_response);
-        } else if (path == "/") {
-            bytes = home.size();
-            queued = MHD_queue_response(connection, status, home_response);
-        } else if (path != "/balance.php") {
-            status = MHD_HTTP_NOT_FOUND;
-            bytes = not_found.size();
-            queued = MHD_queue_response(connection, status, not_found_response);
-        } else if (!has_reaction) {
-            bytes = no_reaction.size();
-            queued = MHD_queue_response(connection, status, no_reaction_response);
-        } else {
-            const std::string page = AnswerPage(ReactionFromQuery(query));
+        const auto queue = [&](const std::string& page, MHD_Response* response) {
             bytes = page.size();
-            response = PageResponse(page, MHD_RESPMEM_MUST_COPY);
-            queued = MHD_queue_response(connection, status, response);
-            MHD_destroy_response(response);
+            return MHD_queue_response(connection, route.status, response);
+        };
+        MHD_Result queued = MHD_NO;
+        switch (route.page) {
+            case ServicePage::kHome:
+                queued = queue(home, home_response);
+                break;
+            case ServicePage::kNoReaction:
+                queued = queue(no_reaction, no_reaction_response);
+                break;
+            case ServicePage::kNotFound:
+                queued = queue(not_found, not_found_response);
+                break;
+            case ServicePage::kNotAllowed:
+                queued = queue(not_allowed, not_allowed_response);
+                break;
+            case ServicePage::kAnswer: {
+                const std::string page = AnswerPage(ReactionFromQuery(query));
+                MHD_Response* response = PageResponse(page, MHD_RESPMEM_MUST_COPY);
+                queued = queue(page, response);
+                MHD_destroy_response(response);
+                break;
+            }
         }
-        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, status, bytes, query,
-                                    has_reaction));
+        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, route.status, bytes,
+                                    query, has_reaction));
         return queued;
     }
 };
