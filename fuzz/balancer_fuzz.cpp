@@ -1,0 +1,182 @@
+// Any bytes as the reaction of a query to the balancing service: either a refusal with a reason,
+// which the tool shows as "Fail", or a balance that an atom count of our own confirms and that
+// the tool reads back off the answer page as the same equation.
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "answer/check_answer.h"
+#include "answer/convert_equation_markup.h"
+#include "answer/cut_equation.h"
+#include "balancer/answer_page.h"
+#include "balancer/balance.h"
+#include "balancer/elements.h"
+#include "balancer/read_reaction.h"
+#include "fuzz/fuzz_check.h"
+#include "text/code_page.h"
+#include "text/memo_line.h"
+
+namespace {
+
+using namespace zentavir;
+using Atoms = std::map<std::string, mpz_class>;
+
+// What the tool shows for an answer page: the page as the status box holds it, checked, cut and
+// converted.
+std::string ThroughTheTool(const std::string& page) {
+    Text memo;
+    AppendLine(memo, Utf8ToText(page));
+    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
+    return ConvertEquationMarkup(CutEquation(memo).second);
+}
+
+void Add(Atoms& into, const Atoms& atoms, const mpz_class& times) {
+    for (const auto& [symbol, count] : atoms) into[symbol] += count * times;
+}
+
+// The atoms of a formula as the reader understood it, counted by walking its parts.
+Atoms CountParts(const std::vector<balancer::Part>& parts);
+
+Atoms CountUnit(const balancer::Unit& unit) {
+    if (unit.element != 0) return {{std::string(balancer::ElementSymbol(unit.element)), 1}};
+    return CountParts(unit.group);
+}
+
+Atoms CountParts(const std::vector<balancer::Part>& parts) {
+    Atoms atoms;
+    for (const balancer::Part& part : parts) {
+        Atoms in_part;
+        for (const balancer::Unit& unit : part.units) {
+            Add(in_part, CountUnit(unit), mpz_class(static_cast<unsigned long>(unit.count)));
+        }
+        Add(atoms, in_part, mpz_class(static_cast<unsigned long>(part.count)));
+    }
+    return atoms;
+}
+
+// The plain equation the tool shows ("2H2+O2=2H2O"), read on its own terms:
+//   equation := side "=" side     side := species ("+" species)*
+//   species  := number? formula   formula := (symbol number? | "(" formula ")" number?)+
+//   symbol   := capital small*
+class ShownEquation {
+  public:
+    struct Species {
+        mpz_class coefficient;
+        Atoms atoms;
+        bool right = false;
+    };
+
+    explicit ShownEquation(std::string_view text) : text_(text) {
+        bool right = false;
+        for (;;) {
+            Species species;
+            species.right = right;
+            species.coefficient = Digits() ? number_ : mpz_class(1);
+            species.atoms = Formula(0);
+            species_.push_back(species);
+            if (at_ == text_.size()) break;
+            FUZZ_CHECK(text_[at_] == '+' || (text_[at_] == '=' && !right));
+            right = right || text_[at_] == '=';
+            ++at_;
+        }
+        FUZZ_CHECK(right);
+    }
+
+    const std::vector<Species>& species() const { return species_; }
+
+  private:
+    bool Digits() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+        if (at_ == start) return false;
+        FUZZ_CHECK(text_[start] != '0');
+        number_.set_str(std::string(text_.substr(start, at_ - start)), 10);
+        return true;
+    }
+
+    Atoms Formula(int depth) {
+        FUZZ_CHECK(depth <= balancer::kMaxNesting + 1);
+        Atoms atoms;
+        bool any = false;
+        while (at_ < text_.size()) {
+            Atoms unit;
+            const char c = text_[at_];
+            if (c >= 'A' && c <= 'Z') {
+                const std::size_t start = at_++;
+                while (at_ < text_.size() && text_[at_] >= 'a' && text_[at_] <= 'z') ++at_;
+                unit[std::string(text_.substr(start, at_ - start))] = 1;
+            } else if (c == '(') {
+                ++at_;
+                unit = Formula(depth + 1);
+                FUZZ_CHECK(at_ < text_.size() && text_[at_] == ')');
+                ++at_;
+            } else {
+                break;
+            }
+            Add(atoms, unit, Digits() ? number_ : mpz_class(1));
+            any = true;
+        }
+        FUZZ_CHECK(any);
+        return atoms;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    mpz_class number_;
+    std::vector<Species> species_;
+};
+
+void CheckBalance(const balancer::Reaction& reaction, const balancer::Balanced& balanced,
+                  const std::string& page) {
+    FUZZ_CHECK(balanced.coefficients.size() == reaction.species.size());
+    const std::string shown = ThroughTheTool(page);
+    const ShownEquation equation(shown);
+    FUZZ_CHECK(equation.species().size() == reaction.species.size());
+
+    Atoms difference;
+    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
+        const balancer::Species& species = reaction.species[i];
+        const ShownEquation::Species& read_back = equation.species()[i];
+        FUZZ_CHECK(balanced.coefficients[i] >= 1);
+        FUZZ_CHECK(read_back.coefficient == balanced.coefficients[i]);
+        FUZZ_CHECK(read_back.right == (species.side == balancer::Side::kRight));
+        FUZZ_CHECK(read_back.atoms == CountParts(species.formula));
+        Add(difference, read_back.atoms,
+            read_back.right ? mpz_class(-read_back.coefficient) : read_back.coefficient);
+    }
+    for (const auto& [symbol, count] : difference) FUZZ_CHECK(count == 0);
+}
+
+void CheckRefusal(const balancer::Refusal& refusal, const std::string& page) {
+    FUZZ_CHECK(!refusal.reason.empty());
+    FUZZ_CHECK(ThroughTheTool(page) == "Fail");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string typed =
+        balancer::ReactionFromQuery(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    // The pages are written from this one outcome: the search is bounded in time, so a second
+    // search of a hard reaction on a busy machine may end otherwise.
+    const auto read = balancer::ReadReaction(typed);
+    if (const auto* refusal = std::get_if<balancer::Refusal>(&read)) {
+        CheckRefusal(*refusal, balancer::RefusalPage(*refusal, typed));
+        return 0;
+    }
+    const auto& reaction = std::get<balancer::Reaction>(read);
+    const auto balanced = balancer::Balance(reaction);
+    if (const auto* refusal = std::get_if<balancer::Refusal>(&balanced)) {
+        CheckRefusal(*refusal, balancer::RefusalPage(*refusal, typed));
+        return 0;
+    }
+    const auto& balance = std::get<balancer::Balanced>(balanced);
+    CheckBalance(reaction, balance, balancer::BalancedPage(reaction, balance, typed));
+    return 0;
+}

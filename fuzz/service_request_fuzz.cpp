@@ -1,0 +1,118 @@
+// Any bytes as what a request brings the balancing service, as far as the service handles it
+// itself (the HTTP is libmicrohttpd's): the method, the path and the decoded "reaction" value.
+// The route must follow the service's rules, the reaction text must be one the page can carry,
+// and the request's log line must stay one plain line whatever the request held.
+//
+// Input: METHOD "\n" PATH ["\n" REACTION]; without the second line break, no reaction.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "balancer/read_reaction.h"
+#include "balancer/server/request_log.h"
+#include "balancer/server/request_route.h"
+#include "fuzz/fuzz_check.h"
+#include "text/code_page.h"
+
+namespace {
+
+using namespace zentavir::balancer;
+
+// Each field of a log line shows at most 200 bytes, each as at most 4 ("\xNN"), then "...".
+constexpr std::size_t kLongestLogLine = 64 + 4 * (4 * 200 + 3);
+
+void CheckRoute(std::string_view method, std::string_view path, bool has_reaction) {
+    const RequestRoute route = RouteRequest(method, path, has_reaction);
+    if (method != "GET" && method != "HEAD") {
+        FUZZ_CHECK((route == RequestRoute{405, ServicePage::kNotAllowed}));
+    } else if (path == "/") {
+        FUZZ_CHECK((route == RequestRoute{200, ServicePage::kHome}));
+    } else if (path == "/balance.php") {
+        FUZZ_CHECK(route.status == 200);
+        FUZZ_CHECK(route.page == (has_reaction ? ServicePage::kAnswer : ServicePage::kNoReaction));
+    } else {
+        FUZZ_CHECK((route == RequestRoute{404, ServicePage::kNotFound}));
+    }
+}
+
+// Whether `text` is UTF-8 that a strict reader takes: no stray or missing continuation bytes,
+// no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsStrictUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        std::uint32_t code = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+            (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void CheckReactionText(std::string_view value) {
+    const std::string text = ReactionFromQuery(value);
+    // The tool reads every page back, so the reaction shown on it must decode there; what a
+    // browser sends in strict UTF-8 is kept as it came.
+    if (!text.empty()) FUZZ_CHECK(!zentavir::Utf8ToText(text).empty());
+    if (IsStrictUtf8(value)) FUZZ_CHECK(text == value);
+}
+
+void CheckLogLine(std::string_view method, std::string_view path, bool has_reaction,
+                  std::string_view reaction) {
+    const RequestRoute route = RouteRequest(method, path, has_reaction);
+    const std::string line =
+        RequestLogLine("127.0.0.1", method, path, route.status, 1234, reaction, has_reaction);
+    FUZZ_CHECK(line.size() <= kLongestLogLine);
+    FUZZ_CHECK(!line.empty() && line.back() == '\n');
+    std::size_t quotes = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        FUZZ_CHECK(c >= 0x20 && c < 0x7F);
+        quotes += c == '"';
+    }
+    // Only the log's own quotes: around the request, and around the reaction when there is one.
+    FUZZ_CHECK(quotes == (has_reaction ? 4u : 2u));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find('\n');
+    const std::string_view method = input.substr(0, first);
+    std::string_view path, reaction;
+    bool has_reaction = false;
+    if (first != std::string_view::npos) {
+        const std::string_view rest = input.substr(first + 1);
+        const std::size_t second = rest.find('\n');
+        path = rest.substr(0, second);
+        if (second != std::string_view::npos) {
+            reaction = rest.substr(second + 1);
+            has_reaction = true;
+        }
+    }
+    CheckRoute(method, path, has_reaction);
+    CheckReactionText(reaction);
+    CheckLogLine(method, path, has_reaction, reaction);
+    return 0;
+}
