@@ -5,27 +5,14 @@
 #include <random>
 #include <variant>
 
-#include "answer/check_answer.h"
-#include "answer/convert_equation_markup.h"
-#include "answer/cut_equation.h"
 #include "balancer/answer_page.h"
 #include "balancer/elements.h"
 #include "balancer/read_reaction.h"
 #include "tests/balancer/reactions_table.h"
-#include "text/code_page.h"
-#include "text/memo_line.h"
+#include "tests/balancer/through_the_tool.h"
 
 namespace zentavir::balancer {
 namespace {
-
-// What the tool shows for an answer page: the page decoded to Windows-1251 and added as a line
-// to the empty status box, then checked, cut and converted.
-std::string ThroughTheTool(const std::string& page) {
-    Text memo;
-    AppendLine(memo, Utf8ToText(page));
-    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
-    return ConvertEquationMarkup(CutEquation(memo).second);
-}
 
 // The reaction as the service receives it from the tool: spaces dropped, one space put on each
 // side of every sign.

@@ -6,13 +6,9 @@
 
 #include <memory>
 
-#include "answer/check_answer.h"
-#include "answer/convert_equation_markup.h"
-#include "answer/cut_equation.h"
 #include "tests/balancer/reactions_table.h"
 #include "tests/balancer/service_process.h"
-#include "text/code_page.h"
-#include "text/memo_line.h"
+#include "tests/balancer/through_the_tool.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -41,14 +37,6 @@ std::string AsTheToolEncodesIt(const std::string& reaction, bool encode_all) {
         }
     }
     return out;
-}
-
-// What the tool shows for an answer body.
-std::string ThroughTheTool(const std::string& body) {
-    Text memo;
-    AppendLine(memo, Utf8ToText(body));
-    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
-    return ConvertEquationMarkup(CutEquation(memo).second);
 }
 
 class ServiceTest : public testing::Test {
