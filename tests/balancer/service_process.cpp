@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -121,6 +123,22 @@ void RawConnection::Send(const std::string& bytes) {
         if (n <= 0) return;  // the server may close early; what it answered is still read
         sent += static_cast<std::size_t>(n);
     }
+}
+
+std::uint64_t RawConnection::SendRepeated(const std::string& head, const std::string& filler,
+                                          std::uint64_t most) {
+    Send(head);
+    std::uint64_t sent = 0;
+    while (sent < most) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, 2'000) <= 0 || (p.revents & (POLLERR | POLLHUP)) != 0) break;
+        const std::size_t piece = std::min<std::uint64_t>(filler.size(), most - sent);
+        const ssize_t n = send(fd_, filler.data(), piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) break;
+        sent += static_cast<std::uint64_t>(n);
+    }
+    return sent;
 }
 
 bool RawConnection::Fill(int timeout_ms) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class ChildProcess {
     int Wait();
     /// Everything written on standard error so far.
     std::string ErrorOutput() const;
+    /// The process id, while it runs.
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
@@ -62,6 +65,11 @@ class RawConnection {
     RawConnection& operator=(const RawConnection&) = delete;
 
     void Send(const std::string& bytes);
+    /// Sends `head`, then `filler` again and again until the server stops taking it (it closes
+    /// the connection, or takes nothing for 2 s) or `most` bytes of it went out; returns how
+    /// many bytes of filler went out.
+    std::uint64_t SendRepeated(const std::string& head, const std::string& filler,
+                               std::uint64_t most);
     /// One answer, its body read by Content-Length; nothing if the server closed first.
     std::optional<HttpAnswer> Receive(bool head_request = false);
     /// Whether the server closes the connection within `seconds` (reading what it sends).
