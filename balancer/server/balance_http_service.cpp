@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace zentavir::balancer {
 namespace {
 
 constexpr std::size_t kConnectionMemory = 64 * 1024;
+// The longest body a GET or HEAD may carry; it is read and dropped.
+constexpr unsigned long long kMaxDroppedBody = 64 * 1024;
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
 MHD_Response* PageResponse(const std::string& page, MHD_ResponseMemoryMode mode) {
@@ -45,6 +48,17 @@ std::string ClientAddress(MHD_Connection* connection) {
     return text;
 }
 
+// Whether the request announces a body longer than kMaxDroppedBody, or one of no stated length.
+bool CarriesLongBody(MHD_Connection* connection) {
+    if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                    MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr) {
+        return true;
+    }
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return length != nullptr && std::strtoull(length, nullptr, 10) > kMaxDroppedBody;
+}
+
 }  // namespace
 
 struct BalanceHttpService::Responses {
@@ -53,6 +67,8 @@ struct BalanceHttpService::Responses {
         StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=...");
     std::string not_allowed =
         StatusPage("405 Method Not Allowed", "this service answers GET requests only");
+    std::string too_large = StatusPage("413 Content Too Large",
+                                       "a GET request carries no body here, or only a short one");
     std::string no_reaction = RefusalPage(
         Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"}, "");
     MHD_Response* home_response = PageResponse(home, MHD_RESPMEM_PERSISTENT);
@@ -63,12 +79,14 @@ struct BalanceHttpService::Responses {
         return response;
     }();
     MHD_Response* no_reaction_response = PageResponse(no_reaction, MHD_RESPMEM_PERSISTENT);
+    MHD_Response* too_large_response = PageResponse(too_large, MHD_RESPMEM_PERSISTENT);
 
     ~Responses() {
         MHD_destroy_response(home_response);
         MHD_destroy_response(not_found_response);
         MHD_destroy_response(not_allowed_response);
         MHD_destroy_response(no_reaction_response);
+        MHD_destroy_response(too_large_response);
     }
 
     static MHD_Result Answer(void* self, MHD_Connection* connection, const char* url,
@@ -83,6 +101,11 @@ struct BalanceHttpService::Responses {
         if (readable && *request_state == nullptr) {
             static int seen;
             *request_state = &seen;
+            // Nothing else bounds how long a body may go on: a short one is read and dropped
+            // below, a longer one is refused before it is read (and the connection closed).
+            if (CarriesLongBody(connection)) {
+                return static_cast<Responses*>(self)->RefuseBody(connection, url, method);
+            }
             return MHD_YES;
         }
         if (readable && *upload_data_size != 0) {
@@ -90,6 +113,13 @@ struct BalanceHttpService::Responses {
             return MHD_YES;
         }
         return static_cast<Responses*>(self)->Route(connection, url, method);
+    }
+
+    MHD_Result RefuseBody(MHD_Connection* connection, std::string_view path,
+                          std::string_view method) {
+        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path,
+                                    MHD_HTTP_CONTENT_TOO_LARGE, too_large.size(), "", false));
+        return MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, too_large_response);
     }
 
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method) {

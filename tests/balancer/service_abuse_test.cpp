@@ -119,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "", 414},
         Oversized{"EndlessHeaderLines", "GET /" + kRequestEnd, "X-Line: more\r\n", 431},
         Oversized{"EndlessHeaderLine", "GET /" + kRequestEnd + "X-Long: ", kFiller, 431},
+        // A GET has no use for a body; one that would go on for ever is refused unread.
+        Oversized{
+            "EndlessBodyOnGet",
+            "GET /balance.php?reaction=H2" + kRequestEnd + "Content-Length: 1000000000000\r\n\r\n",
+            kFiller, 413},
+        Oversized{"EndlessChunkedBodyOnGet",
+                  "GET /" + kRequestEnd + "Transfer-Encoding: chunked\r\n\r\n",
+                  "10000\r\n" + kFiller + "\r\n", 413},
         Oversized{"EndlessBodyOnPost",
                   "POST /balance.php" + kRequestEnd + "Content-Length: 1000000000000\r\n\r\n",
                   kFiller, 405}),
