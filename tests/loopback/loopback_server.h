@@ -13,7 +13,7 @@
 //     server.Requests()[1].connection;                   // 1: both came on the first connection
 //
 // A hostile server: a reply can go on and on (`Reply::Repeating`), drip byte by byte, hang or
-// reset, and `BytesSent()` tells how much of it the client took before it stopped reading.
+// reset, and `BytesSent()` tells how much of it went out before the client stopped reading.
 //
 // Replies are taken in the order the requests arrive, whatever connection they come on. A
 // request with no reply left is answered "500 Unscripted" and its connection closed. The server
