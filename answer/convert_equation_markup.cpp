@@ -4,12 +4,11 @@
 #include <span>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace zentavir {
 namespace {
 
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsParenthesis(char c) { return c == '(' || c == ')'; }
 
 // A place where a token looks for a sign: `offset` bytes away from the token's first byte.
@@ -47,15 +46,15 @@ class Converter {
 
     void Step(std::size_t k) {
         const char c = cut_[k];
-        if (IsCapital(c) && IsSmall(At(k, 1))) {
+        if (IsAsciiCapital(c) && IsAsciiSmall(At(k, 1))) {
             WriteToken(k, cut_.substr(k, 2), kTwoLetterLooks);
-        } else if (IsCapital(c)) {
+        } else if (IsAsciiCapital(c)) {
             WriteToken(k, cut_.substr(k, 1), kOneLetterLooks);
         } else if (c == '>') {
             WriteSignOnly(k, kClosingBracketLooks);
         } else if (c == '<') {
             WriteSignOnly(k, kOpeningBracketLooks);
-        } else if (IsDigit(c) || IsParenthesis(c)) {
+        } else if (IsAsciiDigit(c) || IsParenthesis(c)) {
             Write(cut_.substr(k, 1));
         }
         // Everything else, small letters included, writes nothing on its own turn.

@@ -4,15 +4,13 @@
 #include <utility>
 
 #include "balancer/elements.h"
+#include "text/ascii.h"
 #include "text/code_page.h"
 
 namespace zentavir::balancer {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
 bool IsOpening(char c) { return c == '(' || c == '[' || c == '{'; }
 bool IsClosing(char c) { return c == ')' || c == ']' || c == '}'; }
 
@@ -141,7 +139,7 @@ class Reader {
     std::uint32_t ReadCount() {
         const std::size_t start = at_;
         std::uint64_t value = 0;
-        while (IsDigit(Peek())) {
+        while (IsAsciiDigit(Peek())) {
             value = value * 10 + static_cast<std::uint64_t>(Peek() - '0');
             if (value > kMaxCount) {
                 Fail("the count " + std::string(text_.substr(start, at_ - start + 1)) +
@@ -153,7 +151,7 @@ class Reader {
         return static_cast<std::uint32_t>(value);
     }
 
-    std::uint32_t ReadOptionalCount() { return IsDigit(Peek()) ? ReadCount() : 1; }
+    std::uint32_t ReadOptionalCount() { return IsAsciiDigit(Peek()) ? ReadCount() : 1; }
 
     std::size_t PhaseLength() const {
         for (const std::string_view phase : kPhases) {
@@ -167,8 +165,8 @@ class Reader {
         std::vector<Unit> units;
         while (true) {
             const char c = Peek();
-            if (IsCapital(c)) {
-                const std::size_t length = IsSmall(Peek(1)) ? 2 : 1;
+            if (IsAsciiCapital(c)) {
+                const std::size_t length = IsAsciiSmall(Peek(1)) ? 2 : 1;
                 const std::string_view symbol = text_.substr(at_, length);
                 const int element = AtomicNumber(symbol);
                 if (element == 0) {
@@ -176,7 +174,7 @@ class Reader {
                 }
                 at_ += length;
                 units.push_back(Unit{element, ReadOptionalCount(), {}});
-            } else if (IsOpening(c) && IsSmall(Peek(1))) {
+            } else if (IsOpening(c) && IsAsciiSmall(Peek(1))) {
                 if (PhaseLength() == 0)
                     FailAt(at_, "a phase mark can only be (s), (l), (g) or (aq)");
                 break;
@@ -187,10 +185,10 @@ class Reader {
             }
         }
         if (units.empty()) {
-            if (depth_ > 0 && (Peek() == '+' || Peek() == '-' || IsDigit(Peek()))) {
+            if (depth_ > 0 && (Peek() == '+' || Peek() == '-' || IsAsciiDigit(Peek()))) {
                 FailCharge(formula_so_far);
             }
-            if (Peek() == 'e' && !IsSmall(Peek(1))) {
+            if (Peek() == 'e' && !IsAsciiSmall(Peek(1))) {
                 Fail(
                     "electrons (e) cannot be balanced here, because the result cannot show "
                     "charges");
@@ -239,7 +237,7 @@ class Reader {
 
     Species ReadSpecies(Side side) {
         SkipSpace();
-        while (IsDigit(Peek())) ++at_;  // a typed coefficient: the service finds its own
+        while (IsAsciiDigit(Peek())) ++at_;  // a typed coefficient: the service finds its own
         SkipSpace();
         const std::size_t start = at_;
         const std::string_view rest = TokenFrom(start);

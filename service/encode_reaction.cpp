@@ -1,11 +1,12 @@
 #include "service/encode_reaction.h"
 
+#include "text/ascii.h"
+
 namespace zentavir {
 namespace {
 
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+bool IsUnreserved(char c) {
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 void AppendPercentEncoded(Text& out, unsigned char c) {
@@ -36,7 +37,7 @@ Text EncodeReaction(std::string_view reaction) {
                 // Everything else that is not unreserved is escaped, so that no typed byte can
                 // end the query ("#"), add a parameter ("&"), be rewritten ("\"), split the
                 // request (a line break) or make it invalid (a tab, a byte above 127).
-                if (IsUnreserved(c)) {
+                if (IsUnreserved(byte)) {
                     encoded += byte;
                 } else {
                     AppendPercentEncoded(encoded, c);

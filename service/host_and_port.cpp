@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace zentavir {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
 bool IsHostName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_';
+        return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-' || c == '.' || c == '_';
     });
 }
 
@@ -21,11 +19,11 @@ bool IsBracketedIpv6(std::string_view host) {
     const auto inner = host.substr(1, host.size() - 2);
     return inner.find(':') != std::string_view::npos &&
            std::all_of(inner.begin(), inner.end(),
-                       [](char c) { return IsHexDigit(c) || c == ':' || c == '.'; });
+                       [](char c) { return IsAsciiHexDigit(c) || c == ':' || c == '.'; });
 }
 
 bool IsPort(std::string_view port) {
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsDigit)) {
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), IsAsciiDigit)) {
         return false;
     }
     long value = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "service/fetch_error_text.h"
+#include "text/ascii.h"
 
 namespace zentavir {
 namespace {
@@ -36,8 +37,7 @@ void InitialiseCurlOnce() {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(text[i]) != lower(prefix[i])) return false;
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
     }
     return true;
 }
