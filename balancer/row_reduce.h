@@ -72,4 +72,16 @@ std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> 
     return pivots;
 }
 
+/// The columns of a `columns`-wide matrix that are not among `pivots`, ascending.
+inline std::vector<std::size_t> FreeColumns(std::span<const std::size_t> pivots,
+                                            std::size_t columns) {
+    std::vector<bool> is_pivot(columns, false);
+    for (const std::size_t p : pivots) is_pivot[p] = true;
+    std::vector<std::size_t> free;
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (!is_pivot[c]) free.push_back(c);
+    }
+    return free;
+}
+
 }  // namespace zentavir::balancer

@@ -101,16 +101,9 @@ class Search {
         std::vector<std::size_t> order(n_ + 1);
         for (std::size_t c = 0; c <= n_; ++c) order[c] = n_ - c;
         const std::vector<std::size_t> pivots = RowReduce(a, order);
-
-        std::vector<bool> is_pivot(n_ + 1, false);
-        for (const std::size_t p : pivots) is_pivot[p] = true;
+        free_ = FreeColumns(pivots, n_ + 1);
         free_index_.assign(n_ + 1, kNone);
-        for (std::size_t c = 0; c <= n_; ++c) {
-            if (!is_pivot[c]) {
-                free_index_[c] = free_.size();
-                free_.push_back(c);
-            }
-        }
+        for (std::size_t k = 0; k < free_.size(); ++k) free_index_[free_[k]] = k;
         for (std::size_t r = 0; r < pivots.size(); ++r) {
             Dependent<Int> d{pivots[r], a(r, pivots[r]), std::vector<Int>(free_.size()), kNone};
             for (std::size_t k = 0; k < free_.size(); ++k) {
@@ -226,18 +219,32 @@ class Search {
             system = std::move(next);
         }
         // Bounds on S alone must leave room for a value.
+        const Range s = RangeOf(0);
+        return !s.has_upper || s.lowest <= s.highest;
+    }
+
+    // The values from `lowest` up to `highest` (or without end).
+    struct Range {
+        Int lowest = 1;
+        Int highest = 0;
         bool has_upper = false;
-        Int lowest = 1, highest = 0;
-        for (const auto& q : bounds_[0]) {
-            if (Sign(q.a[0]) > 0) {
-                lowest = std::max(lowest, CeilDiv(q.b, q.a[0]));
+    };
+
+    // What bounds_[k] allow for free unknown k, the ones before it fixed at values_.
+    Range RangeOf(std::size_t k) const {
+        Range range;
+        for (const auto& q : bounds_[k]) {
+            Int rest = q.b;
+            for (std::size_t i = 0; i < k; ++i) rest -= q.a[i] * values_[i];
+            if (Sign(q.a[k]) > 0) {
+                range.lowest = std::max(range.lowest, CeilDiv(rest, q.a[k]));
             } else {
-                const Int h = FloorDiv(q.b, q.a[0]);
-                highest = has_upper ? std::min(highest, h) : h;
-                has_upper = true;
+                const Int h = FloorDiv(rest, q.a[k]);
+                range.highest = range.has_upper ? std::min(range.highest, h) : h;
+                range.has_upper = true;
             }
         }
-        return !has_upper || lowest <= highest;
+        return range;
     }
 
     static void Deduplicate(std::vector<Inequality<Int>>& system) {
@@ -252,19 +259,7 @@ class Search {
 
     // Fixes free unknown k and the ones after it at their smallest values; false if none fit.
     bool Fix(std::size_t k) {
-        bool has_upper = false;
-        Int lowest = 1, highest = 0;
-        for (const auto& q : bounds_[k]) {
-            Int rest = q.b;
-            for (std::size_t i = 0; i < k; ++i) rest -= q.a[i] * values_[i];
-            if (Sign(q.a[k]) > 0) {
-                lowest = std::max(lowest, CeilDiv(rest, q.a[k]));
-            } else {
-                const Int h = FloorDiv(rest, q.a[k]);
-                highest = has_upper ? std::min(highest, h) : h;
-                has_upper = true;
-            }
-        }
+        auto [lowest, highest, has_upper] = RangeOf(k);
         if (k > 0 && (!has_upper || values_[0] < highest)) {
             highest = values_[0];  // no coefficient exceeds the sum
             has_upper = true;

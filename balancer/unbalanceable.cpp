@@ -12,12 +12,7 @@ Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits) {
     const std::vector<std::size_t> pivots = RowReduce(reduced, order);
     if (pivots.size() == n) return {Why::kOnlyZero, {}};
 
-    std::vector<bool> is_pivot(n, false);
-    for (const std::size_t p : pivots) is_pivot[p] = true;
-    std::vector<std::size_t> free;
-    for (std::size_t c = 0; c < n; ++c) {
-        if (!is_pivot[c]) free.push_back(c);
-    }
+    const std::vector<std::size_t> free = FreeColumns(pivots, n);
 
     // A pivot row without free entries says that its species is 0 in every balance.
     Unbalanceable idle{Why::kCannotTakePart, {}};
