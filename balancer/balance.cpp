@@ -119,8 +119,9 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits) {
 }  // namespace
 
 Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) {
+    SearchDeadline deadline(limits.max_time);
     SearchLimits bounded = limits;
-    bounded.deadline = ThreadTime() + limits.max_time;
+    bounded.deadline = &deadline;
     try {
         try {
             return Solve<CheckedInt>(reaction, bounded);

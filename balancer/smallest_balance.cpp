@@ -121,6 +121,7 @@ class Search {
             if (d.level == kNone) return std::nullopt;  // a coefficient that must be 0
         }
         if (free_.size() == 1) return OnlyBalance();
+        if (limits_.deadline != nullptr) limits_.deadline->Start();
         if (!Project()) return std::nullopt;
         if (goal == SearchGoal::kAnyExists) return std::vector<Int>{};
         values_.assign(free_.size(), Int(0));
@@ -281,7 +282,8 @@ class Search {
     // Throws SearchTooLarge once the deadline has passed; looks at the clock every so often
     // (`count` of the work that calls it), from the first time on.
     void CheckTime(std::uint64_t count) const {
-        if (count % kClockInterval == 1 && ThreadTime() >= limits_.deadline) {
+        if (count % kClockInterval == 1 && limits_.deadline != nullptr &&
+            limits_.deadline->Passed()) {
             throw SearchTooLarge{};
         }
     }

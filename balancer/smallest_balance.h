@@ -11,6 +11,35 @@
 
 namespace zentavir::balancer {
 
+/// The processor time that the calling thread has used so far. A system call, not a cheap
+/// read: it costs about as much as balancing a reaction that needs no search.
+inline std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+/// The processor time that the searches for one reaction may spend together. Its clock starts
+/// with the first search that runs, so that a reaction which balances in one way, and needs no
+/// search, never reads the clock.
+class SearchDeadline {
+  public:
+    explicit SearchDeadline(std::chrono::nanoseconds budget) : budget_(budget) {}
+
+    /// Starts the clock; later calls leave it running.
+    void Start() {
+        if (!started_) at_ = ThreadTime() + budget_;
+        started_ = true;
+    }
+    /// Whether the budget is spent (never before Start).
+    bool Passed() const { return started_ && ThreadTime() >= at_; }
+
+  private:
+    std::chrono::nanoseconds budget_;
+    std::chrono::nanoseconds at_{};
+    bool started_ = false;
+};
+
 /// Bounds on the search for the smallest balance of a reaction that balances in many ways.
 struct SearchLimits {
     std::size_t max_constraints = 5'000;  ///< bounds kept while projecting, per step
@@ -20,17 +49,10 @@ struct SearchLimits {
     /// one short query hold a thread of the service for seconds. Counted on the thread's own
     /// clock, so that a busy machine does not shorten it.
     std::chrono::milliseconds max_time{500};
-    /// The thread's processor time at which the searches give up (see ThreadTime); Balance sets
-    /// it from max_time, for every search it makes.
-    std::chrono::nanoseconds deadline = std::chrono::nanoseconds::max();
+    /// The budget the searches share; Balance makes one of max_time for every reaction. None:
+    /// no bound on time.
+    SearchDeadline* deadline = nullptr;
 };
-
-/// The processor time that the calling thread has used so far.
-inline std::chrono::nanoseconds ThreadTime() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 /// Thrown when a search would pass its SearchLimits.
 struct SearchTooLarge {};
