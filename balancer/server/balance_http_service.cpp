@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
@@ -59,35 +60,34 @@ bool CarriesLongBody(MHD_Connection* connection) {
     return length != nullptr && std::strtoull(length, nullptr, 10) > kMaxDroppedBody;
 }
 
+// A page that never changes, with the response that serves it; built once.
+struct FixedPage {
+    explicit FixedPage(std::string page)
+        : html(std::move(page)), response(PageResponse(html, MHD_RESPMEM_PERSISTENT)) {}
+    ~FixedPage() { MHD_destroy_response(response); }
+    FixedPage(const FixedPage&) = delete;
+    FixedPage& operator=(const FixedPage&) = delete;
+
+    const std::string html;  // the response points into it
+    MHD_Response* const response;
+};
+
 }  // namespace
 
 struct BalanceHttpService::Responses {
-    std::string home = HomePage();
-    std::string not_found =
-        StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=...");
-    std::string not_allowed =
-        StatusPage("405 Method Not Allowed", "this service answers GET requests only");
-    std::string too_large = StatusPage("413 Content Too Large",
-                                       "a GET request carries no body here, or only a short one");
-    std::string no_reaction = RefusalPage(
-        Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"}, "");
-    MHD_Response* home_response = PageResponse(home, MHD_RESPMEM_PERSISTENT);
-    MHD_Response* not_found_response = PageResponse(not_found, MHD_RESPMEM_PERSISTENT);
-    MHD_Response* not_allowed_response = [this] {
-        MHD_Response* response = PageResponse(not_allowed, MHD_RESPMEM_PERSISTENT);
-        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-        return response;
-    }();
-    MHD_Response* no_reaction_response = PageResponse(no_reaction, MHD_RESPMEM_PERSISTENT);
-    MHD_Response* too_large_response = PageResponse(too_large, MHD_RESPMEM_PERSISTENT);
-
-    ~Responses() {
-        MHD_destroy_response(home_response);
-        MHD_destroy_response(not_found_response);
-        MHD_destroy_response(not_allowed_response);
-        MHD_destroy_response(no_reaction_response);
-        MHD_destroy_response(too_large_response);
+    Responses() {
+        MHD_add_response_header(not_allowed.response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     }
+
+    const FixedPage home{HomePage()};
+    const FixedPage not_found{
+        StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=...")};
+    const FixedPage not_allowed{
+        StatusPage("405 Method Not Allowed", "this service answers GET requests only")};
+    const FixedPage too_large{StatusPage(
+        "413 Content Too Large", "a GET request carries no body here, or only a short one")};
+    const FixedPage no_reaction{RefusalPage(
+        Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"}, "")};
 
     static MHD_Result Answer(void* self, MHD_Connection* connection, const char* url,
                              const char* method, const char* /*version*/,
@@ -118,8 +118,8 @@ struct BalanceHttpService::Responses {
     MHD_Result RefuseBody(MHD_Connection* connection, std::string_view path,
                           std::string_view method) {
         WriteLogLine(RequestLogLine(ClientAddress(connection), method, path,
-                                    MHD_HTTP_CONTENT_TOO_LARGE, too_large.size(), "", false));
-        return MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, too_large_response);
+                                    MHD_HTTP_CONTENT_TOO_LARGE, too_large.html.size(), "", false));
+        return MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, too_large.response);
     }
 
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method) {
@@ -133,32 +133,34 @@ struct BalanceHttpService::Responses {
         const std::string_view query(has_reaction ? value : "", value_size);
 
         const RequestRoute route = RouteRequest(method, path, has_reaction);
-        std::size_t bytes = 0;
-        const auto queue = [&](const std::string& page, MHD_Response* response) {
-            bytes = page.size();
-            return MHD_queue_response(connection, route.status, response);
-        };
-        MHD_Result queued = MHD_NO;
+        const FixedPage* fixed = nullptr;
         switch (route.page) {
             case ServicePage::kHome:
-                queued = queue(home, home_response);
+                fixed = &home;
                 break;
             case ServicePage::kNoReaction:
-                queued = queue(no_reaction, no_reaction_response);
+                fixed = &no_reaction;
                 break;
             case ServicePage::kNotFound:
-                queued = queue(not_found, not_found_response);
+                fixed = &not_found;
                 break;
             case ServicePage::kNotAllowed:
-                queued = queue(not_allowed, not_allowed_response);
+                fixed = &not_allowed;
                 break;
-            case ServicePage::kAnswer: {
-                const std::string page = AnswerPage(ReactionFromQuery(query));
-                MHD_Response* response = PageResponse(page, MHD_RESPMEM_MUST_COPY);
-                queued = queue(page, response);
-                MHD_destroy_response(response);
+            case ServicePage::kAnswer:
                 break;
-            }
+        }
+        std::size_t bytes = 0;
+        MHD_Result queued = MHD_NO;
+        if (fixed != nullptr) {
+            bytes = fixed->html.size();
+            queued = MHD_queue_response(connection, route.status, fixed->response);
+        } else {
+            const std::string page = AnswerPage(ReactionFromQuery(query));
+            MHD_Response* response = PageResponse(page, MHD_RESPMEM_MUST_COPY);
+            bytes = page.size();
+            queued = MHD_queue_response(connection, route.status, response);
+            MHD_destroy_response(response);
         }
         WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, route.status, bytes,
                                     query, has_reaction));
