@@ -1,27 +1,23 @@
-// Balancing time per reaction over the shared table of reactions: each row is its own
-// benchmark, and a summary gives the median and the slowest row (goal: under 5 µs and under
-// 100 µs on one core). A second family times the whole answer page.
+// Balancing time per reaction over the table of reactions with checked balances: each row is its
+// own benchmark, and a summary gives the median and the slowest row (goal: under 5 µs and under 100
+// µs on one core). A second family times the whole answer page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "balancer/answer_page.h"
 #include "balancer/balance.h"
+#include "tests/reactions/reactions_table.h"
 
 namespace {
 
 std::vector<std::string> Reactions() {
     std::vector<std::string> reactions;
-    std::ifstream in(ZENTAVIR_REACTIONS_TSV);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        reactions.push_back(line.substr(0, line.find('\t')));
-    }
+    for (const auto& row : zentavir::balancer::ReactionRows()) reactions.push_back(row.reaction);
     return reactions;
 }
 

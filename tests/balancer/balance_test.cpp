@@ -10,7 +10,7 @@
 
 #include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
-#include "tests/balancer/reactions_table.h"
+#include "tests/reactions/reactions_table.h"
 
 namespace zentavir::balancer {
 namespace {

@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "tests/balancer/reactions_table.h"
+#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/service_process.h"
 
 namespace zentavir::balancer {

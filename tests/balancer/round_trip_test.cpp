@@ -8,7 +8,7 @@
 #include "balancer/answer_page.h"
 #include "balancer/elements.h"
 #include "balancer/read_reaction.h"
-#include "tests/balancer/reactions_table.h"
+#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/through_the_tool.h"
 
 namespace zentavir::balancer {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "tests/balancer/reactions_table.h"
+#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
 

@@ -1,4 +1,4 @@
-#include "tests/balancer/reactions_table.h"
+#include "tests/reactions/reactions_table.h"
 
 #include <fstream>
 
