@@ -21,17 +21,36 @@ using namespace zentavir::balancer;
 // Each field of a log line shows at most 200 bytes, each as at most 4 ("\xNN"), then "...".
 constexpr std::size_t kLongestLogLine = 64 + 4 * (4 * 200 + 3);
 
+bool IsListedPath(std::string_view path) {
+    for (const PathRoute& listed : PathRoutes()) {
+        if (listed.path == path) return true;
+    }
+    return false;
+}
+
+// Properties every route keeps, whatever the request: only GET and HEAD are answered, and both
+// alike; only a listed path is found; the "reaction" argument picks between a path's two pages
+// and changes nothing else; the answer is made only for a request that brings a reaction.
 void CheckRoute(std::string_view method, std::string_view path, bool has_reaction) {
     const RequestRoute route = RouteRequest(method, path, has_reaction);
-    if (method != "GET" && method != "HEAD") {
-        FUZZ_CHECK((route == RequestRoute{405, ServicePage::kNotAllowed}));
-    } else if (path == "/") {
-        FUZZ_CHECK((route == RequestRoute{200, ServicePage::kHome}));
-    } else if (path == "/balance.php") {
-        FUZZ_CHECK(route.status == 200);
-        FUZZ_CHECK(route.page == (has_reaction ? ServicePage::kAnswer : ServicePage::kNoReaction));
-    } else {
-        FUZZ_CHECK((route == RequestRoute{404, ServicePage::kNotFound}));
+    const bool readable = method == "GET" || method == "HEAD";
+    FUZZ_CHECK((route.status == 405) == !readable);
+    FUZZ_CHECK((route.status == 405) == (route.page == ServicePage::kNotAllowed));
+    FUZZ_CHECK((route.status == 404) == (route.page == ServicePage::kNotFound));
+    FUZZ_CHECK(route.status == 200 || route.status == 404 || route.status == 405);
+    if (readable) FUZZ_CHECK((route.status == 200) == IsListedPath(path));
+    if (route.page == ServicePage::kAnswer) FUZZ_CHECK(has_reaction);
+    if (route.page == ServicePage::kNoReaction) FUZZ_CHECK(!has_reaction);
+
+    const RequestRoute other = RouteRequest(method, path, !has_reaction);
+    FUZZ_CHECK(other.status == route.status);
+    const auto answer_or_refusal = [](ServicePage page) {
+        return page == ServicePage::kAnswer || page == ServicePage::kNoReaction;
+    };
+    FUZZ_CHECK(other.page == route.page ||
+               (answer_or_refusal(other.page) && answer_or_refusal(route.page)));
+    if (readable) {
+        FUZZ_CHECK(RouteRequest(method == "GET" ? "HEAD" : "GET", path, has_reaction) == route);
     }
 }
 

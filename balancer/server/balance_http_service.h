@@ -6,26 +6,31 @@
 #include "balancer/server/service_options.h"
 
 struct MHD_Daemon;
-struct MHD_Response;
 
 namespace zentavir::balancer {
 
+class RequestHandler;
+
 /// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
-/// own threads from construction to destruction. Move-free: it is handed to libmicrohttpd.
+/// own threads from construction to destruction. Neither copied nor moved: libmicrohttpd holds
+/// its handler.
 class BalanceHttpService {
   public:
-    /// Starts listening. Throws std::runtime_error when the address cannot be used.
+    /// Starts listening (port 0: any free port). Throws std::runtime_error when the address
+    /// cannot be used.
     explicit BalanceHttpService(const ServiceOptions& options);
+    /// Stops listening, closes every connection and waits for the service's threads.
     ~BalanceHttpService();
     BalanceHttpService(const BalanceHttpService&) = delete;
     BalanceHttpService& operator=(const BalanceHttpService&) = delete;
 
+    /// The port it listens on, also when it was asked for port 0.
+    unsigned Port() const { return port_; }
     /// The address it listens on, as "http://127.0.0.1:8731/".
     std::string Url() const;
 
   private:
-    struct Responses;
-    std::unique_ptr<Responses> fixed_;  // the pages that never change, built once
+    std::unique_ptr<RequestHandler> handler_;
     MHD_Daemon* daemon_ = nullptr;
     std::string host_;
     unsigned port_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace zentavir::balancer {
@@ -21,9 +22,20 @@ struct RequestRoute {
     friend bool operator==(const RequestRoute&, const RequestRoute&) = default;
 };
 
+/// One path that the service answers (GET and HEAD), with its page: `page` when the query has
+/// a "reaction" argument, `without_reaction` when it has none.
+struct PathRoute {
+    std::string_view path;
+    ServicePage page;
+    ServicePage without_reaction;
+};
+
+/// Every path the service answers; a new page is one more row here.
+std::span<const PathRoute> PathRoutes();
+
 /// Routes a request by its method, its path (without the query) and whether its query has a
-/// "reaction" argument: GET and HEAD of "/" get the home page and of "/balance.php" the answer
-/// (200 both); any other path is not found (404) and any other method not allowed (405).
+/// "reaction" argument: GET and HEAD of a path in PathRoutes() get its page (200); any other
+/// path is not found (404) and any other method not allowed (405).
 RequestRoute RouteRequest(std::string_view method, std::string_view path, bool has_reaction);
 
 }  // namespace zentavir::balancer
