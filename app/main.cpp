@@ -1,10 +1,12 @@
 #include <exception>
+#include <optional>
 
 #include <QApplication>
 #include <QIcon>
 
 #include "app/form/Unit1.h"
 #include "app/form/error_box.h"
+#include "app/window_arguments.h"
 #include "service/service_hosts.h"
 
 namespace {
@@ -20,6 +22,9 @@ QIcon ApplicationIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exit_code = zentavir::AnswerWithoutWindow(argc, argv)) {
+        return *exit_code;
+    }
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zentavir"));

@@ -15,6 +15,7 @@
 #include "service/http_client.h"
 #include "service/service_hosts.h"
 #include "text/code_page.h"
+#include "version/version.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ the equation out of its answer. Without REACTION, reads one line from standard i
   exit 0  the balanced equation on standard output
   exit 1  "Fail" on standard output: the service could not balance the reaction
   exit 2  the error on standard error: the request failed (or the command line is wrong)
+
+Options:
+  --help     print this text
+  --version  print the name and version
 
 Environment:
   ZENTAVIR_BALANCE_HOST  balancing service, host or host:port (default 127.0.0.1:8731)
@@ -100,7 +105,20 @@ void PrintError(std::string_view message) {
     std::cerr << TextToUtf8(Printable(lines)) << '\n';
 }
 
+// True when --version stands anywhere before "--", as --help may.
+bool AsksForVersion(const std::vector<std::string_view>& arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--") return false;
+        if (argument == "--version") return true;
+    }
+    return false;
+}
+
 int Run(const std::vector<std::string_view>& arguments) {
+    if (AsksForVersion(arguments)) {
+        std::cout << "zentavir-cli " << kVersion << '\n';
+        return kBalanced;
+    }
     bool help = false;
     const std::optional<std::string> argument = ParseArguments(arguments, help);
     if (help) {

@@ -8,6 +8,7 @@
 
 #include "balancer/server/balance_http_service.h"
 #include "balancer/server/service_options.h"
+#include "version/version.h"
 
 int main(int argc, char** argv) {
     using namespace zentavir::balancer;
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << ServiceUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "zentavir-service " << zentavir::kVersion << '\n';
         return 0;
     }
 

@@ -39,6 +39,7 @@ Options:
   --max-connections N    connections open at once (default 1024)
   --max-per-address N    connections open at once from one address (default 128)
   --help                 print this text
+  --version              print the name and version
 
 At start the service prints the address it listens on, e.g.
   zentavir-service: listening on http://127.0.0.1:8731/
@@ -53,6 +54,10 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
         const std::string_view option = arguments[i];
         if (option == "--help" || option == "-h") {
             options.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.version = true;
             continue;
         }
         if (i + 1 == arguments.size()) {

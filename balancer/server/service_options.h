@@ -14,6 +14,7 @@ struct ServiceOptions {
     unsigned max_connections = 1024;
     unsigned max_per_address = 128;
     bool help = false;
+    bool version = false;
 };
 
 /// The text that --help prints.
