@@ -7,11 +7,13 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
 #include "app/form/error_box.h"
 #include "app/form/form_font.h"
+#include "app/form/window_placement.h"
 #include "command/balance_command.h"
 #include "ui_Unit1.h"
 
@@ -55,12 +57,22 @@ TForm1::TForm1(ServiceHosts hosts, QWidget* parent)
 
     setBackgroundRole(QPalette::Button);  // the button face colour, all over the client area
     setFont(FormFont());
-    move(kOuterPosition);
+    PlaceOnScreen();
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::PlaceOnScreen() {
+    const QRect designed(kOuterPosition, kOuterSize);
+    QScreen* screen = QGuiApplication::screenAt(designed.topLeft());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    placed_ = screen != nullptr ? PlaceWindow(designed, screen->availableGeometry()) : designed;
+    // The frame is not known yet: the outer size is set again once it is (eventFilter).
+    move(placed_.topLeft());
+    resize(placed_.size());
+}
 
 QScrollArea* TForm1::ClientArea() const { return ui_->ClientArea; }
 
@@ -88,7 +100,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
         window->removeEventFilter(this);
         const QMargins frame = window->frameMargins();
-        if (!frame.isNull()) resize(kOuterSize.shrunkBy(frame));
+        if (!frame.isNull()) resize(placed_.size().shrunkBy(frame));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QRect>
 #include <QWidget>
 
 #include "service/http_client.h"
@@ -54,7 +55,11 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    /// Moves the window where it was designed to be, or the least needed to fit the screen.
+    void PlaceOnScreen();
+
     ServiceHosts hosts_;
+    QRect placed_;  // the window's outer rectangle on this screen
     bool shown_ = false;
 };
 
