@@ -6,8 +6,8 @@
 
 #include "app/form/Unit1.h"
 #include "app/form/error_box.h"
+#include "app/press_hosts/press_hosts.h"
 #include "app/window_arguments.h"
-#include "service/service_hosts.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("zentavir"));
 
-    zentavir::ServiceHosts hosts;
+    std::optional<zentavir::PressHosts> hosts;
     try {
-        hosts = zentavir::ServiceHosts::FromEnvironment();
+        hosts = zentavir::PressHosts::FromEnvironment();
     } catch (const std::exception& error) {
         // A host variable that is not a host: say so instead of ending without a word.
         zentavir::ShowErrorBox(nullptr, error.what());
         return 1;
     }
 
-    zentavir::TForm1 Form1(hosts);
+    zentavir::TForm1 Form1([&hosts] { return hosts->ForPress(); });
     Form1.show();
     return QApplication::exec();
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "answer/check_answer.h"
+#include "app/press_hosts/press_hosts.h"
 #include "command/balance_command.h"
 #include "command/error_box_text.h"
 #include "command/memory_box.h"
 #include "service/http_client.h"
-#include "service/service_hosts.h"
 #include "text/code_page.h"
 #include "version/version.h"
 
@@ -30,15 +30,19 @@ the equation out of its answer. Without REACTION, reads one line from standard i
 
   exit 0  the balanced equation on standard output
   exit 1  "Fail" on standard output: the service could not balance the reaction
-  exit 2  the error on standard error: the request failed (or the command line is wrong)
+  exit 2  the error on standard error: the request failed, the balancing service inside the
+          command could not start, or the command line is wrong
 
 Options:
   --help     print this text
   --version  print the name and version
 
 Environment:
-  ZENTAVIR_BALANCE_HOST  balancing service, host or host:port (default 127.0.0.1:8731)
-  ZENTAVIR_HOME_HOST     home site visited first, host or host:port (default 127.0.0.1:8731)
+  ZENTAVIR_BALANCE_HOST  balancing service, host or host:port (a zentavir-service, e.g. in a lab)
+  ZENTAVIR_HOME_HOST     home site visited first, host or host:port
+  With neither set, the command runs our balancing service inside its own process, on
+  127.0.0.1 at a port the system picks. With either set, nothing is started; the other one
+  defaults to 127.0.0.1:8731.
 )";
 
 // What the status box shows before the first press.
@@ -130,13 +134,13 @@ int Run(const std::vector<std::string_view>& arguments) {
     if (reaction.empty() && !reaction_utf8.empty()) {
         throw UsageError("zentavir-cli: the reaction is not valid UTF-8");
     }
-    const ServiceHosts hosts = ServiceHosts::FromEnvironment();
+    PressHosts hosts = PressHosts::FromEnvironment();
 
     MemoryBox Edit1(reaction);
     MemoryBox Memo1(Utf8ToText(kSampleLine));
     MemoryBox Memo2{Text(kWaitText)};
     HttpClient IdHTTP1;
-    RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
+    RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts.ForPress());
 
     // After a press the status box holds "Fail" only when the service refused the reaction;
     // otherwise it holds the first cut, which is empty, starts with "Balanced equation" or

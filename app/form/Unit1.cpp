@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/form/error_box.h"
@@ -40,6 +41,9 @@ class WaitCursor {
 }  // namespace
 
 TForm1::TForm1(ServiceHosts hosts, QWidget* parent)
+    : TForm1(HostsForPress([hosts = std::move(hosts)] { return hosts; }), parent) {}
+
+TForm1::TForm1(HostsForPress hosts, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       Button1(nullptr),
@@ -79,7 +83,7 @@ QScrollArea* TForm1::ClientArea() const { return ui_->ClientArea; }
 void TForm1::Button1Click() {
     try {
         const WaitCursor wait;
-        RunBalanceCommand(PressBoxes{*Edit1, *Memo1, *Memo2}, IdHTTP1, hosts_);
+        RunBalanceCommand(PressBoxes{*Edit1, *Memo1, *Memo2}, IdHTTP1, hosts_());
     } catch (const std::exception& error) {
         ShowErrorBox(this, error.what());
     }
@@ -93,6 +97,17 @@ void TForm1::showEvent(QShowEvent* event) {
     ui_->ClientArea->verticalScrollBar()->setValue(kInitialScroll);
     // The frame is known only once the window manager has framed the window.
     if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    // Once the window is on the screen, so that an error box opens over it.
+    QTimer::singleShot(0, this, &TForm1::ReadyHosts);
+}
+
+void TForm1::ReadyHosts() {
+    try {
+        const WaitCursor wait;
+        hosts_();
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, error.what());
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QRect>
@@ -26,8 +27,14 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
+    /// Gives the hosts for each press; what it throws ends the press in the error box.
+    using HostsForPress = std::function<ServiceHosts()>;
+
     /// The window as designed, talking to `hosts`.
     explicit TForm1(ServiceHosts hosts, QWidget* parent = nullptr);
+    /// The window as designed, asking `hosts` once as it opens (an error is shown in the error
+    /// box over the open window) and again for each press.
+    explicit TForm1(HostsForPress hosts, QWidget* parent = nullptr);
     ~TForm1() override;
 
     /// The scrolled client area that holds the controls.
@@ -58,7 +65,10 @@ class TForm1 : public QWidget {
     /// Moves the window where it was designed to be, or the least needed to fit the screen.
     void PlaceOnScreen();
 
-    ServiceHosts hosts_;
+    /// Asks for the hosts as the window opens, so that a service they need starts then.
+    void ReadyHosts();
+
+    HostsForPress hosts_;
     QRect placed_;  // the window's outer rectangle on this screen
     bool shown_ = false;
 };

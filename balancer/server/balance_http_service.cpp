@@ -20,11 +20,12 @@ constexpr std::size_t kConnectionMemory = 64 * 1024;
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
-    : handler_(std::make_unique<RequestHandler>()), host_(options.bind) {
+    : handler_(std::make_unique<RequestHandler>(options.log)), host_(options.bind) {
     sockaddr_in v4{};
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+    if (options.log) flags |= MHD_USE_ERROR_LOG;
     if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
         v4.sin_port = htons(static_cast<std::uint16_t>(options.port));

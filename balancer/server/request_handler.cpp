@@ -74,8 +74,11 @@ MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const 
 
 MHD_Result RequestHandler::RefuseBody(MHD_Connection* connection, std::string_view path,
                                       std::string_view method) {
-    WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, MHD_HTTP_CONTENT_TOO_LARGE,
-                                pages_.too_large.html.size(), "", false));
+    if (log_) {
+        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path,
+                                    MHD_HTTP_CONTENT_TOO_LARGE, pages_.too_large.html.size(), "",
+                                    false));
+    }
     return MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, pages_.too_large.response);
 }
 
@@ -102,8 +105,10 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
         queued = MHD_queue_response(connection, route.status, response);
         MHD_destroy_response(response);
     }
-    WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, route.status, bytes, query,
-                                route.page == ServicePage::kAnswer));
+    if (log_) {
+        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, route.status, bytes,
+                                    query, route.page == ServicePage::kAnswer));
+    }
     return queued;
 }
 

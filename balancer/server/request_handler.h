@@ -13,6 +13,9 @@ namespace zentavir::balancer {
 /// the fixed page or the answer page for it, with one log line per request.
 class RequestHandler {
   public:
+    /// `log`: write one line per request on standard error.
+    explicit RequestHandler(bool log = true) : log_(log) {}
+
     /// libmicrohttpd's access handler (MHD_AccessHandlerCallback); `self` is the handler.
     static MHD_Result Handle(void* self, MHD_Connection* connection, const char* url,
                              const char* method, const char* version, const char* upload_data,
@@ -24,6 +27,7 @@ class RequestHandler {
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method);
 
     const FixedPages pages_;
+    const bool log_;
 };
 
 }  // namespace zentavir::balancer

@@ -13,6 +13,7 @@ struct ServiceOptions {
     unsigned idle_timeout = 15;  ///< seconds a connection may stay silent
     unsigned max_connections = 1024;
     unsigned max_per_address = 128;
+    bool log = true;  ///< a line per request, and libmicrohttpd's errors, on standard error
     bool help = false;
     bool version = false;
 };
