@@ -15,6 +15,7 @@
 #include "app/form/Unit1.h"
 #include "app/form/edit_box.h"
 #include "app/form/memo_box.h"
+#include "app/press_hosts/press_hosts.h"
 #include "tests/loopback/loopback_server.h"
 #include "text/code_page.h"
 
@@ -100,6 +101,8 @@ class Unit1Test : public QObject {
     void press_data();
     void press();
     void window_goes_on_after_an_error_box();
+    void balances_with_the_service_inside();
+    void service_inside_that_cannot_start_shows_the_error_box();
 };
 
 void Unit1Test::opens_as_designed() {
@@ -277,6 +280,45 @@ void Unit1Test::window_goes_on_after_an_error_box() {
 
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
     QCOMPARE(server.Requests().size(), 4u);
+}
+
+void Unit1Test::balances_with_the_service_inside() {
+    PressHosts hosts(EmbeddedServiceOptions());
+    TForm1 form([&hosts] { return hosts.ForPress(); });
+    const ErrorBoxCloser closer;
+    QVERIFY(Open(form));
+    // Started as the window opened.
+    QTRY_VERIFY(hosts.ForPress().balance != ServiceHosts().balance);
+
+    form.Edit1->SetText("K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
+    QVERIFY(!closer.Seen());
+}
+
+void Unit1Test::service_inside_that_cannot_start_shows_the_error_box() {
+    balancer::ServiceOptions options = EmbeddedServiceOptions();
+    options.bind = "192.0.2.1";  // not this machine's: listening there fails
+    PressHosts hosts(options);
+    TForm1 form([&hosts] { return hosts.ForPress(); });
+    {
+        const ErrorBoxCloser closer;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(closer.Seen());
+        QVERIFY(closer.Seen()->text.contains(u"could not start"_qs));
+        QVERIFY(closer.Seen()->text.contains(u"ZENTAVIR_BALANCE_HOST"_qs));
+    }
+    QVERIFY(form.isVisible());
+
+    // The next press tries again and says the same; the boxes are left as they were.
+    const ErrorBoxCloser closer;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(closer.Seen());
+    QVERIFY(closer.Seen()->text.contains(u"could not start"_qs));
+    QCOMPARE(form.Memo1->toPlainText(), kSampleLine);
+    QCOMPARE(form.Memo2->toPlainText(), u"Wait..."_qs);
+    QVERIFY(form.isVisible());
 }
 
 }  // namespace zentavir
