@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "balancer/elements.h"
+#include "balancer/html_text.h"
 #include "balancer/read_reaction.h"
 
 namespace zentavir::balancer {
@@ -33,30 +34,6 @@ constexpr std::string_view kStyle =
     "code{background:#ece8df;padding:0 .25rem;border-radius:4px}"
     "</style>";
 
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 void AppendHead(std::string& out, std::string_view title) {
     out +=
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -72,7 +49,7 @@ void AppendForm(std::string& out, std::string_view typed) {
         "<form action=\"/balance.php\" method=\"get\">"
         "<input name=\"reaction\" aria-label=\"Реакция\" "
         "placeholder=\"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO\" value=\"";
-    AppendEscaped(out, typed);
+    AppendHtmlText(out, typed);
     out += "\"><button type=\"submit\">Уравнять</button></form>\n";
 }
 
@@ -167,7 +144,7 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     AppendHead(out, "Зентавир: не уравнено");
     AppendForm(out, typed);
     out += "<section class=\"answer refused\"><p>Уравнять не удалось (error): ";
-    AppendEscaped(out, refusal.reason);
+    AppendHtmlText(out, refusal.reason);
     out += ".</p><p class=\"note\">The reaction was not balanced.</p></section>\n";
     AppendTail(out);
     return out;
@@ -209,9 +186,9 @@ std::string StatusPage(std::string_view status_line, std::string_view explanatio
     std::string out;
     AppendHead(out, "Зентавир");
     out += "<section class=\"answer\"><p>";
-    AppendEscaped(out, status_line);
+    AppendHtmlText(out, status_line);
     out += ": ";
-    AppendEscaped(out, explanation);
+    AppendHtmlText(out, explanation);
     out += "</p><p><a href=\"/\">Home page</a></p></section>\n";
     AppendTail(out);
     return out;

@@ -285,6 +285,24 @@ class Reader {
     int depth_ = 0;
 };
 
+// The length of `text` without the white space that stands next to a "+" or "=": the tool
+// writes a space on each side of every sign, and that must not count against what was typed.
+std::size_t TypedLength(std::string_view text) {
+    std::size_t length = text.size();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const bool after_sign = start > 0 && (text[start - 1] == '+' || text[start - 1] == '=');
+        const bool before_sign = i < text.size() && (text[i] == '+' || text[i] == '=');
+        if (after_sign || before_sign) length -= i - start;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string ReactionFromQuery(std::string_view value) {
@@ -293,8 +311,8 @@ std::string ReactionFromQuery(std::string_view value) {
 }
 
 Outcome<Reaction> ReadReaction(std::string_view text) {
-    if (text.size() > kMaxReactionBytes) {
-        return Refusal{"the reaction is " + std::to_string(text.size()) +
+    if (const std::size_t length = TypedLength(text); length > kMaxReactionBytes) {
+        return Refusal{"the reaction is " + std::to_string(length) +
                        " bytes long; the longest read is " + std::to_string(kMaxReactionBytes)};
     }
     const auto first = text.find_first_not_of(" \t\r\n");

@@ -8,7 +8,8 @@
 
 namespace zentavir::balancer {
 
-/// Limits against abuse; each one passed is a refusal with its reason.
+/// Limits against abuse; each one passed is a refusal with its reason. The length is counted
+/// without the white space next to "+" and "=", which the tool adds around every sign.
 inline constexpr std::size_t kMaxReactionBytes = 4096;
 inline constexpr std::size_t kMaxSpecies = 100;
 inline constexpr std::uint32_t kMaxCount = 1'000'000'000;

@@ -1,9 +1,10 @@
 #include "text/code_page.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace zentavir {
@@ -50,15 +51,6 @@ char ToCodePage(char32_t c) {
     return static_cast<char>(it->second);
 }
 
-// Length of the UTF-8 sequence that `lead` starts, or nothing when no sequence starts with it.
-std::optional<std::size_t> SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return std::nullopt;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -75,20 +67,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 Text Utf8ToText(std::string_view utf8) {
+    // Strict UTF-8 (RFC 3629): no overlong forms, surrogates, code points past U+10FFFF or lead
+    // bytes F5 to FF; checked whole first, so that a fault anywhere empties the result.
+    if (!utf8::is_valid(utf8.begin(), utf8.end())) return {};
     Text text;
     text.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const auto length = SequenceLength(lead);
-        if (!length || *length > utf8.size() - i) return {};
-        char32_t c = *length == 1 ? lead : lead & (0x7F >> *length);
-        for (std::size_t k = 1; k < *length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) return {};
-            c = (c << 6) | (next & 0x3F);
-        }
-        text += ToCodePage(c);
-        i += *length;
+    for (auto it = utf8.begin(); it != utf8.end();) {
+        text += ToCodePage(utf8::unchecked::next(it));
     }
     return text;
 }

@@ -11,8 +11,10 @@ namespace zentavir {
 inline constexpr char kDefaultCharacter = '?';
 
 /// Decodes UTF-8 bytes and converts them to Windows-1251. Characters the code page lacks become
-/// "?". Bytes that are not UTF-8 (a stray continuation byte, a lead byte that no sequence starts
-/// with, a sequence broken or cut off by the end) make the whole result empty.
+/// "?" (a four-byte sequence is one character, so one "?"). Bytes that are not UTF-8 (a stray
+/// continuation byte, a lead byte that no sequence starts with, F5 to FF included, a sequence
+/// broken or cut off by the end, an overlong form, a surrogate, a code point past U+10FFFF) make
+/// the whole result empty.
 Text Utf8ToText(std::string_view utf8);
 
 /// Windows-1251 bytes as UTF-8. Every byte has a character, so nothing is lost.

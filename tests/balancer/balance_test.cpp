@@ -142,6 +142,31 @@ TEST(Limits, ReactionTextLength) {
             .starts_with("Fail: the reaction is 4097 bytes long; the longest read is 4096"));
 }
 
+// The tool writes a space on each side of every "+" and "=": the limit holds for what was typed.
+TEST(Limits, ReactionTextLengthAsTyped) {
+    std::string left = "H2";
+    std::string sent = "H2";
+    for (std::size_t i = 2; i < kMaxSpecies; ++i) {
+        left += "+H2";
+        sent += " + H2";
+    }
+    sent += " = H2";
+    const std::size_t typed = left.size() + 3;  // with "=H2"
+    const auto padded = [](const std::string& text, std::size_t extra) {
+        return text + std::string(extra, ' ');
+    };
+    EXPECT_EQ(Outcome(padded(sent, kMaxReactionBytes - typed)),
+              left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
+    EXPECT_TRUE(Outcome(padded(sent, kMaxReactionBytes + 1 - typed))
+                    .starts_with("Fail: the reaction is 4097 bytes long"));
+    // Spaces inside an arrow stand next to its "=" as well, and any number of them is free.
+    EXPECT_EQ(Outcome(padded("H2 + O2 < = > H2O", kMaxReactionBytes - 13)), "2H2+O2=2H2O");
+    EXPECT_EQ(Outcome("H2 +" + std::string(kMaxReactionBytes, ' ') + "O2=H2O"), "2H2+O2=2H2O");
+    // Spaces anywhere else count.
+    EXPECT_TRUE(Outcome("H2" + std::string(kMaxReactionBytes, ' ') + "O+O2=H2O")
+                    .starts_with("Fail: the reaction is 4106 bytes long"));
+}
+
 TEST(Limits, SpeciesCount) {
     std::string left = "H2";
     for (std::size_t i = 2; i < kMaxSpecies; ++i) left += "+H2";

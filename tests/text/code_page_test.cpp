@@ -40,7 +40,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvalidUtf8Test,
                                          "\xF8\x80\x80\x80"s,  // no sequence starts with 0xF8
                                          "\xFF"s,
                                          "\xC0"s
-                                         "\xC0"s));
+                                         "\xC0"s,
+                                         "\xC0\xAF"s,          // "/" in an overlong form
+                                         "\xE0\x80\xAF"s,      // the same in three bytes
+                                         "\xF0\x80\x80\xAF"s,  // and in four
+                                         "\xED\xA0\x80"s,      // a surrogate, U+D800
+                                         "\xED\xBF\xBF"s,      // a surrogate, U+DFFF
+                                         "\xF4\x90\x80\x80"s,  // U+110000, past the last
+                                         "\xF5\x80\x80\x80"s,  // lead bytes F5 to FF
+                                         "\xF7\xBF\xBF\xBF"s));
+
+TEST(Utf8ToText, TakesTheEdgesOfValidUtf8) {
+    EXPECT_EQ(Utf8ToText("\x7F\xC2\x80"), "\x7F?");                   // U+007F, U+0080
+    EXPECT_EQ(Utf8ToText("\xE0\xA0\x80\xEF\xBF\xBF"), "??");          // U+0800, U+FFFF
+    EXPECT_EQ(Utf8ToText("\xED\x9F\xBF\xEE\x80\x80"), "??");          // around the surrogates
+    EXPECT_EQ(Utf8ToText("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"), "??");  // U+10000, U+10FFFF
+}
 
 TEST(Utf8ToText, SequenceCutOffByTheEndMakesTextEmpty) {
     EXPECT_EQ(Utf8ToText("abc\xD0"), "");
