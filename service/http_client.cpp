@@ -87,7 +87,13 @@ class HttpClient::Impl {
         curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
         error_buffer_[0] = '\0';
 
-        const CURLcode code = curl_easy_perform(curl_);
+        CURLcode code = curl_easy_perform(curl_);
+        // An interim answer after which the connection ended: no final answer came, and its
+        // status line says the most. A time-out still says that it was one.
+        if (code != CURLE_OK && code != CURLE_OPERATION_TIMEDOUT && exchange_.interim_ended &&
+            exchange_.stop_reason.empty()) {
+            exchange_.stop_reason = exchange_.status_line;
+        }
         if (code != CURLE_OK) {
             long os_errno = 0;
             curl_easy_getinfo(curl_, CURLINFO_OS_ERRNO, &os_errno);
@@ -108,6 +114,7 @@ class HttpClient::Impl {
     struct Exchange {
         bool connected = false;
         std::string status_line;
+        bool interim_ended = false;  // an interim (1xx) header ended, and nothing came after
         std::string location;
         bool headers_done = false;
         std::size_t header_bytes = 0;
@@ -193,6 +200,7 @@ class HttpClient::Impl {
         if (StartsWithNoCase(line, "HTTP/")) {
             // A new response starts (after an interim 1xx one, the final one).
             x.status_line = line;
+            x.interim_ended = false;
             x.location.clear();
             return true;
         }
@@ -206,7 +214,12 @@ class HttpClient::Impl {
         // real one; the real one is judged now, before any of its body is read.
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 100 && status < 200) return true;
+        // libcurl takes a 101 that it did not ask for as the final answer, whose "body" is
+        // another protocol: no answer of ours.
+        if (status >= 100 && status < 200 && status != 101) {
+            x.interim_ended = true;
+            return true;
+        }
         x.headers_done = true;
         if (status < 200 || status > 299) return Stop(x.status_line);
         // Redirects are never followed, so an answer that points elsewhere is no answer.

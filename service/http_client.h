@@ -32,8 +32,9 @@ class HttpClient {
     HttpClient& operator=(HttpClient&&) noexcept;
 
     /// One GET of an "http://host[:port]/path?query" address; returns the body's raw bytes.
-    /// Throws FetchError for a transport failure, a status outside 2xx, a redirect, a bound
-    /// passed or an over-long status or header line. Sends "Host", "Cookie" (when stored
+    /// Throws FetchError for a transport failure, a status outside 2xx (a 101, or an interim 1xx
+    /// after which the connection ends, included), a redirect, a bound passed or an over-long
+    /// status or header line. Sends "Host", "Cookie" (when stored
     /// cookies match), "Content-Type: text/html", "Accept: text/html, */*" and the User-Agent,
     /// nothing else; uses no proxy, speaks only http, follows no redirect.
     std::string Get(const std::string& address);

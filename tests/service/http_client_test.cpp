@@ -182,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Reply::Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n"
                                "Content-Length: 0\r\n\r\n"),
                     "HTTP/1.1 404 Not Found"},
+        // libcurl takes an unrequested 101 as the final answer, and a connection may end
+        // after any interim one: both leave no answer to show but their status line.
+        AnswerError{"SwitchingProtocols",
+                    Reply::Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n"
+                               "Connection: Upgrade\r\n\r\n<p>Balanced equation:</p>",
+                               After::kClose),
+                    "HTTP/1.1 101 Switching Protocols"},
+        AnswerError{"SwitchingProtocolsKeptOpen",
+                    Reply::Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n",
+                               After::kHang),
+                    "HTTP/1.1 101 Switching Protocols"},
+        AnswerError{"InterimThenClose", Reply::Raw("HTTP/1.1 100 Continue\r\n\r\n", After::kClose),
+                    "HTTP/1.1 100 Continue"},
+        AnswerError{"EarlyHintsThenClose",
+                    Reply::Raw("HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n", After::kClose),
+                    "HTTP/1.1 103 Early Hints"},
         AnswerError{"Redirect",
                     Reply::Status("HTTP/1.1 302 Found", "Location: http://elsewhere.test/\r\n"),
                     "HTTP/1.1 302 Found"},
