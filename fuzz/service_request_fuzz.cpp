@@ -18,9 +18,6 @@ namespace {
 
 using namespace zentavir::balancer;
 
-// Each field of a log line shows at most 200 bytes, each as at most 4 ("\xNN"), then "...".
-constexpr std::size_t kLongestLogLine = 64 + 4 * (4 * 200 + 3);
-
 bool IsListedPath(std::string_view path) {
     for (const PathRoute& listed : PathRoutes()) {
         if (listed.path == path) return true;
@@ -101,7 +98,7 @@ void CheckLogLine(std::string_view method, std::string_view path, bool has_react
     const RequestRoute route = RouteRequest(method, path, has_reaction);
     const std::string line =
         RequestLogLine("127.0.0.1", method, path, route.status, 1234, reaction, has_reaction);
-    FUZZ_CHECK(line.size() <= kLongestLogLine);
+    FUZZ_CHECK(line.size() <= kMaxLogLine);
     FUZZ_CHECK(!line.empty() && line.back() == '\n');
     std::size_t quotes = 0;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {

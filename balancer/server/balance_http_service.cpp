@@ -10,7 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
+#include "balancer/server/log_writer.h"
 #include "balancer/server/request_handler.h"
+#include "balancer/server/request_tracking.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -20,7 +24,9 @@ constexpr std::size_t kConnectionMemory = 64 * 1024;
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
-    : handler_(std::make_unique<RequestHandler>(options.log)), host_(options.bind) {
+    : log_(options.log ? std::make_unique<LogWriter>(STDERR_FILENO) : nullptr),
+      handler_(std::make_unique<RequestHandler>(log_.get(), options.fault_hook)),
+      host_(options.bind) {
     sockaddr_in v4{};
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
@@ -46,7 +52,9 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
         handler_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
         options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
-        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_URI_LOG_CALLBACK,
+        &StartRequest, log_.get(), MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, log_.get(),
+        MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
                                  std::to_string(options.port) + ": " + std::strerror(errno));

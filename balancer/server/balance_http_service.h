@@ -9,6 +9,7 @@ struct MHD_Daemon;
 
 namespace zentavir::balancer {
 
+class LogWriter;
 class RequestHandler;
 
 /// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
@@ -30,6 +31,7 @@ class BalanceHttpService {
     std::string Url() const;
 
   private:
+    std::unique_ptr<LogWriter> log_;  // null with --quiet; outlives the daemon's callbacks
     std::unique_ptr<RequestHandler> handler_;
     MHD_Daemon* daemon_ = nullptr;
     std::string host_;

@@ -9,32 +9,47 @@
 
 namespace zentavir::balancer {
 
-MHD_Response* NewPageResponse(const std::string& page, bool copy) {
+MHD_Response* NewPageResponse(const std::string& page, bool copy, Caching caching) {
     MHD_Response* response =
         MHD_create_response_from_buffer(page.size(), const_cast<char*>(page.data()),
                                         copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT);
     if (response == nullptr) throw std::runtime_error("cannot create a response");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html; charset=utf-8");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    try {
+        AddResponseHeaders(response, kHtmlType, caching);
+    } catch (...) {
+        MHD_destroy_response(response);
+        throw;
+    }
     return response;
 }
 
-FixedPage::FixedPage(std::string page)
-    : html(std::move(page)), response(NewPageResponse(html, false)) {}
+FixedPage::FixedPage(std::string page, Caching caching)
+    : html(std::move(page)), response(NewPageResponse(html, false, caching)) {}
 
 FixedPage::~FixedPage() { MHD_destroy_response(response); }
 
 FixedPages::FixedPages()
-    : home(HomePage()),
-      not_found(
-          StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=...")),
-      not_allowed(StatusPage("405 Method Not Allowed", "this service answers GET requests only")),
+    : home(HomePage(), Caching::kBriefly),
+      not_found(StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=..."),
+                Caching::kNever),
+      not_allowed(StatusPage("405 Method Not Allowed", "this service answers GET requests only"),
+                  Caching::kNever),
       too_large(StatusPage("413 Content Too Large",
-                           "a GET request carries no body here, or only a short one")),
-      no_reaction(RefusalPage(
-          Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"},
-          "")) {
+                           "a GET request carries no body here, or only a short one"),
+                Caching::kNever),
+      no_reaction(RefusalPage(Refusal{"no reaction was given: the address needs ?reaction=... "
+                                      "after /balance.php"},
+                              ""),
+                  Caching::kNever),
+      bad_request(
+          StatusPage("400 Bad Request", "the request's header could be read in more than one way"),
+          Caching::kNever),
+      internal_error(StatusPage("500 Internal Server Error",
+                                "this request could not be answered; the service goes on"),
+                     Caching::kNever) {
     MHD_add_response_header(not_allowed.response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    // Whatever follows an ambiguous head on its connection is not read as a request.
+    MHD_add_response_header(bad_request.response, MHD_HTTP_HEADER_CONNECTION, "close");
 }
 
 const FixedPage* FixedPages::Find(ServicePage page) const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "balancer/server/request_route.h"
+#include "balancer/server/response_headers.h"
 
 struct MHD_Response;
 
@@ -11,7 +12,7 @@ namespace zentavir::balancer {
 /// A page that never changes, with the libmicrohttpd response that serves it; built once and
 /// shared by every request that gets it.
 struct FixedPage {
-    explicit FixedPage(std::string page);
+    FixedPage(std::string page, Caching caching);
     ~FixedPage();
     FixedPage(const FixedPage&) = delete;
     FixedPage& operator=(const FixedPage&) = delete;
@@ -33,10 +34,12 @@ struct FixedPages {
     const FixedPage not_allowed;  ///< carries the Allow header
     const FixedPage too_large;
     const FixedPage no_reaction;
+    const FixedPage bad_request;     ///< a head a proxy could read otherwise; closes the connection
+    const FixedPage internal_error;  ///< made ahead, so that a fault needs nothing new to answer
 };
 
-/// A response for `page` with the headers every page carries. Throws std::runtime_error when
-/// libmicrohttpd cannot make one.
-MHD_Response* NewPageResponse(const std::string& page, bool copy);
+/// A response for `page` with the headers every response carries. Throws std::runtime_error
+/// when libmicrohttpd cannot make one.
+MHD_Response* NewPageResponse(const std::string& page, bool copy, Caching caching);
 
 }  // namespace zentavir::balancer

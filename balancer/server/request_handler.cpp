@@ -1,38 +1,24 @@
 #include "balancer/server/request_handler.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
+#include "balancer/server/client_address.h"
+#include "balancer/server/log_writer.h"
+#include "balancer/server/request_head_check.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_route.h"
+#include "balancer/server/request_state.h"
 
 namespace zentavir::balancer {
 namespace {
 
 // The longest body a GET or HEAD may carry; it is read and dropped.
 constexpr unsigned long long kMaxDroppedBody = 64 * 1024;
-
-std::string ClientAddress(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (info == nullptr || info->client_addr == nullptr) return "-";
-    char text[INET6_ADDRSTRLEN] = "-";
-    const sockaddr* address = info->client_addr;
-    if (address->sa_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                  sizeof text);
-    } else if (address->sa_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
-                  sizeof text);
-    }
-    return text;
-}
 
 // Whether the request announces a body longer than kMaxDroppedBody, or one of no stated length.
 bool CarriesLongBody(MHD_Connection* connection) {
@@ -45,45 +31,82 @@ bool CarriesLongBody(MHD_Connection* connection) {
     return length != nullptr && std::strtoull(length, nullptr, 10) > kMaxDroppedBody;
 }
 
+MHD_Result CollectHeader(void* lines, MHD_ValueKind, const char* name, std::size_t name_size,
+                         const char* value, std::size_t value_size) {
+    static_cast<HeaderLines*>(lines)->emplace_back(std::string_view(name, name_size),
+                                                   std::string_view(value, value_size));
+    return MHD_YES;
+}
+
+HeaderLines HeadersOf(MHD_Connection* connection) {
+    HeaderLines lines;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CollectHeader, &lines);
+    return lines;
+}
+
 }  // namespace
 
+RequestHandler::RequestHandler(LogWriter* log, FaultHook fault_hook)
+    : log_(log), fault_hook_(fault_hook) {}
+
 MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const char* url,
-                                  const char* method, const char* /*version*/,
+                                  const char* method, const char* version,
                                   const char* /*upload_data*/, std::size_t* upload_data_size,
                                   void** request_state) {
     auto* handler = static_cast<RequestHandler*>(self);
-    const std::string_view verb = method;
-    const bool readable = verb == MHD_HTTP_METHOD_GET || verb == MHD_HTTP_METHOD_HEAD;
-    // A GET is answered on the second call, once the request is read whole: an answer
-    // queued earlier makes libmicrohttpd close the connection instead of keeping it.
-    // Other methods are answered at once, so their bodies are never read.
-    if (readable && *request_state == nullptr) {
-        static int seen;
-        *request_state = &seen;
-        // Nothing else bounds how long a body may go on: a short one is read and dropped
-        // below, a longer one is refused before it is read (and the connection closed).
-        if (CarriesLongBody(connection)) return handler->RefuseBody(connection, url, method);
-        return MHD_YES;
+    auto* state = static_cast<RequestState*>(*request_state);
+    // No exception may cross libmicrohttpd's C frames: the request gets the 500 page, made
+    // ahead of time, and the service goes on.
+    try {
+        if (state == nullptr) throw std::bad_alloc();  // StartRequest ran out of memory
+        return handler->Take(connection, url, method, version, upload_data_size, state);
+    } catch (...) {
+        return handler->Refuse(connection, url, method, MHD_HTTP_INTERNAL_SERVER_ERROR,
+                               handler->pages_.internal_error, state);
+    }
+}
+
+MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view path,
+                                std::string_view method, std::string_view version,
+                                std::size_t* upload_data_size, RequestState* state) {
+    const bool readable = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
+    if (!state->started) {
+        state->started = true;
+        // What a proxy in front could read otherwise is refused before anything else.
+        if (!AmbiguousHead(version, HeadersOf(connection)).empty()) {
+            return Refuse(connection, path, method, MHD_HTTP_BAD_REQUEST, pages_.bad_request,
+                          state);
+        }
+        // A GET is answered on the next call, once the request is read whole: an answer
+        // queued earlier makes libmicrohttpd close the connection instead of keeping it.
+        // Other methods are answered at once, so their bodies are never read.
+        if (readable) {
+            // Nothing else bounds how long a body may go on: a short one is read and dropped
+            // below, a longer one is refused before it is read (and the connection closed).
+            if (CarriesLongBody(connection)) {
+                return Refuse(connection, path, method, MHD_HTTP_CONTENT_TOO_LARGE,
+                              pages_.too_large, state);
+            }
+            return MHD_YES;
+        }
     }
     if (readable && *upload_data_size != 0) {
         *upload_data_size = 0;  // a body on a GET means nothing here
         return MHD_YES;
     }
-    return handler->Route(connection, url, method);
+    return Route(connection, path, method, state);
 }
 
-MHD_Result RequestHandler::RefuseBody(MHD_Connection* connection, std::string_view path,
-                                      std::string_view method) {
-    if (log_) {
-        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path,
-                                    MHD_HTTP_CONTENT_TOO_LARGE, pages_.too_large.html.size(), "",
-                                    false));
-    }
-    return MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, pages_.too_large.response);
+MHD_Result RequestHandler::Refuse(MHD_Connection* connection, std::string_view path,
+                                  std::string_view method, unsigned status, const FixedPage& page,
+                                  RequestState* state) {
+    const MHD_Result queued = MHD_queue_response(connection, status, page.response);
+    Log(connection, method, path, status, page.html.size(), "", false, state);
+    return queued;
 }
 
 MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view path,
-                                 std::string_view method) {
+                                 std::string_view method, RequestState* state) {
     const char* value = nullptr;
     std::size_t value_size = 0;
     const bool has_reaction =
@@ -99,17 +122,30 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
         bytes = fixed->html.size();
         queued = MHD_queue_response(connection, route.status, fixed->response);
     } else {
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
         const std::string page = AnswerPage(ReactionFromQuery(query));
-        MHD_Response* response = NewPageResponse(page, true);
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
+        MHD_Response* response = NewPageResponse(page, true, CachingForStatus(route.status));
         bytes = page.size();
         queued = MHD_queue_response(connection, route.status, response);
         MHD_destroy_response(response);
     }
-    if (log_) {
-        WriteLogLine(RequestLogLine(ClientAddress(connection), method, path, route.status, bytes,
-                                    query, route.page == ServicePage::kAnswer));
-    }
+    Log(connection, method, path, route.status, bytes, query, route.page == ServicePage::kAnswer,
+        state);
     return queued;
+}
+
+void RequestHandler::Log(MHD_Connection* connection, std::string_view method, std::string_view path,
+                         unsigned status, std::size_t bytes, std::string_view reaction,
+                         bool has_reaction, RequestState* state) noexcept {
+    if (state != nullptr) state->logged = true;
+    if (log_ == nullptr) return;
+    try {
+        log_->Write(RequestLogLine(ClientAddress(connection), method, path, status, bytes, reaction,
+                                   has_reaction));
+    } catch (...) {
+        // A line that cannot be made is not written; the answer goes out all the same.
+    }
 }
 
 }  // namespace zentavir::balancer

@@ -5,29 +5,42 @@
 #include <cstddef>
 #include <string_view>
 
+#include "balancer/server/fault_hook.h"
 #include "balancer/server/fixed_pages.h"
 
 namespace zentavir::balancer {
+
+class LogWriter;
+struct RequestState;
 
 /// Answers the service's requests: reads what libmicrohttpd hands over, routes it, and queues
 /// the fixed page or the answer page for it, with one log line per request.
 class RequestHandler {
   public:
-    /// `log`: write one line per request on standard error.
-    explicit RequestHandler(bool log = true) : log_(log) {}
+    /// `log` takes the log lines (none when null); `fault_hook` is for tests (null otherwise).
+    explicit RequestHandler(LogWriter* log = nullptr, FaultHook fault_hook = nullptr);
 
-    /// libmicrohttpd's access handler (MHD_AccessHandlerCallback); `self` is the handler.
+    /// libmicrohttpd's access handler (MHD_AccessHandlerCallback); `self` is the handler, and
+    /// the request state the RequestState that StartRequest made. Throws nothing: whatever is
+    /// thrown while a request is handled ends in a 500 answer.
     static MHD_Result Handle(void* self, MHD_Connection* connection, const char* url,
                              const char* method, const char* version, const char* upload_data,
                              std::size_t* upload_data_size, void** request_state);
 
   private:
-    MHD_Result RefuseBody(MHD_Connection* connection, std::string_view path,
-                          std::string_view method);
-    MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method);
+    MHD_Result Take(MHD_Connection* connection, std::string_view path, std::string_view method,
+                    std::string_view version, std::size_t* upload_data_size, RequestState* state);
+    MHD_Result Refuse(MHD_Connection* connection, std::string_view path, std::string_view method,
+                      unsigned status, const FixedPage& page, RequestState* state);
+    MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method,
+                     RequestState* state);
+    void Log(MHD_Connection* connection, std::string_view method, std::string_view path,
+             unsigned status, std::size_t bytes, std::string_view reaction, bool has_reaction,
+             RequestState* state) noexcept;
 
     const FixedPages pages_;
-    const bool log_;
+    LogWriter* const log_;
+    const FaultHook fault_hook_;
 };
 
 }  // namespace zentavir::balancer

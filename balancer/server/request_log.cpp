@@ -1,29 +1,39 @@
 #include "balancer/server/request_log.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace zentavir::balancer {
 namespace {
 
-constexpr std::size_t kMaxShown = 200;
+// What each field may take of a line, "..." included, so that a whole line stays within
+// kMaxLogLine: 48 + 24 + 160 + 220 plus at most 49 bytes of its own.
+constexpr std::size_t kAddressBytes = 48;
+constexpr std::size_t kMethodBytes = 24;
+constexpr std::size_t kPathBytes = 160;
+constexpr std::size_t kReactionBytes = 220;
 
-void AppendSafe(std::string& out, std::string_view text) {
-    std::size_t shown = 0;
-    for (const char c : text) {
-        if (shown++ == kMaxShown) {
+// Appends `text` with control and non-ASCII bytes, quotes and backslashes as \xNN, in at most
+// `budget` bytes; what does not fit is left out and marked "...".
+void AppendSafe(std::string& out, std::string_view text, std::size_t budget) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool escaped = byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\';
+        const std::size_t size = escaped ? 4 : 1;
+        // Room for "..." stays unless this is the last byte.
+        const std::size_t room = i + 1 == text.size() ? budget : budget - 3;
+        if (used + size > room) {
             out += "...";
             return;
         }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
+        if (escaped) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            out += code;
         } else {
-            out += c;
+            out += static_cast<char>(byte);
         }
+        used += size;
     }
 }
 
@@ -34,27 +44,22 @@ std::string RequestLogLine(std::string_view address, std::string_view method, st
                            bool has_reaction) {
     std::string line;
     line.reserve(128);
-    AppendSafe(line, address);
+    AppendSafe(line, address, kAddressBytes);
     line += " \"";
-    AppendSafe(line, method);
+    AppendSafe(line, method, kMethodBytes);
     line += ' ';
-    AppendSafe(line, path);
+    AppendSafe(line, path, kPathBytes);
     line += "\" ";
     line += std::to_string(status);
     line += ' ';
     line += std::to_string(bytes);
     if (has_reaction) {
         line += " reaction=\"";
-        AppendSafe(line, reaction);
+        AppendSafe(line, reaction, kReactionBytes);
         line += '"';
     }
     line += '\n';
     return line;
-}
-
-void WriteLogLine(const std::string& line) {
-    // A log that cannot be written must not stop the service.
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace zentavir::balancer

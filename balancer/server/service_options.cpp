@@ -21,7 +21,7 @@ unsigned Number(std::string_view option, std::string_view text, unsigned low, un
 
 std::string ServiceUsage() {
     return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
-                        [--max-connections N] [--max-per-address N]
+                        [--max-connections N] [--max-per-address N] [--quiet]
 
 The local balancing web service of Зентавир. It balances chemical equations exactly and
 answers with a page that the Зентавир tool reads, and that a browser shows:
@@ -38,13 +38,15 @@ Options:
   --idle-timeout S       close a connection silent for S seconds (default 15)
   --max-connections N    connections open at once (default 1024)
   --max-per-address N    connections open at once from one address (default 128)
+  --quiet                write no request log
   --help                 print this text
   --version              print the name and version
 
 At start the service prints the address it listens on, e.g.
   zentavir-service: listening on http://127.0.0.1:8731/
-It writes one line per request on standard error, and stops cleanly on SIGINT (Ctrl+C) or
-SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
+It writes one line per request on standard error (at most 512 bytes; when standard error
+is not read fast enough, lines are dropped and counted rather than holding up requests), and
+stops cleanly on SIGINT (Ctrl+C) or SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
 )";
 }
 
@@ -58,6 +60,10 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
         }
         if (option == "--version") {
             options.version = true;
+            continue;
+        }
+        if (option == "--quiet") {
+            options.log = false;
             continue;
         }
         if (i + 1 == arguments.size()) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "balancer/server/fault_hook.h"
+
 namespace zentavir::balancer {
 
 /// How zentavir-service was asked to run.
@@ -14,8 +16,10 @@ struct ServiceOptions {
     unsigned max_connections = 1024;
     unsigned max_per_address = 128;
     bool log = true;  ///< a line per request, and libmicrohttpd's errors, on standard error
+                      ///< (--quiet: none)
     bool help = false;
     bool version = false;
+    FaultHook fault_hook = nullptr;  ///< tests only: forces a fault where a request is handled
 };
 
 /// The text that --help prints.

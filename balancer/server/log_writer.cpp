@@ -1,0 +1,85 @@
+#include "balancer/server/log_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+namespace zentavir::balancer {
+namespace {
+
+// Writes all of `text`; gives up on an error other than an interruption, since a log that
+// cannot be written must not stop the service.
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+LogWriter::LogWriter(int fd, std::size_t capacity)
+    : fd_(fd), capacity_(capacity), thread_([this] { Run(); }) {}
+
+LogWriter::~LogWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void LogWriter::Write(std::string line) noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.size() >= capacity_) {
+            ++dropped_;
+            return;
+        }
+        try {
+            queue_.push_back(std::move(line));
+        } catch (...) {
+            ++dropped_;
+            return;
+        }
+    }
+    wake_.notify_one();
+}
+
+std::uint64_t LogWriter::Dropped() const {
+    const std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+void LogWriter::Run() {
+    std::deque<std::string> batch;
+    while (true) {
+        std::uint64_t newly_dropped = 0;
+        bool stopping = false;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            batch.swap(queue_);
+            newly_dropped = dropped_ - dropped_told_;
+            dropped_told_ = dropped_;
+            stopping = stop_;
+        }
+        for (const std::string& line : batch) WriteAll(fd_, line);
+        batch.clear();
+        if (newly_dropped != 0) {
+            WriteAll(fd_, "zentavir-service: " + std::to_string(newly_dropped) +
+                              " log lines dropped: the log was not read fast enough\n");
+        }
+        if (stopping) {
+            const std::lock_guard lock(mutex_);
+            if (queue_.empty()) return;
+        }
+    }
+}
+
+}  // namespace zentavir::balancer

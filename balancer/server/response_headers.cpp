@@ -1,0 +1,42 @@
+#include "balancer/server/response_headers.h"
+
+#include <microhttpd.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace zentavir::balancer {
+namespace {
+
+// The pages hold one inline <style>, a form that GETs /balance.php and links to "/": nothing
+// else may load, run, frame them or be the target of a form.
+constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
+    "frame-ancestors 'none'";
+
+}  // namespace
+
+std::vector<HeaderField> ResponseHeaders(std::string_view content_type, Caching caching) {
+    return {
+        {"Content-Type", content_type},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Content-Security-Policy", kContentSecurityPolicy},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", caching == Caching::kBriefly ? "max-age=60" : "no-store"},
+    };
+}
+
+void AddResponseHeaders(MHD_Response* response, std::string_view content_type, Caching caching) {
+    for (const HeaderField& field : ResponseHeaders(content_type, caching)) {
+        if (MHD_add_response_header(response, std::string(field.name).c_str(),
+                                    std::string(field.value).c_str()) != MHD_YES) {
+            throw std::runtime_error("cannot add the header " + std::string(field.name));
+        }
+    }
+}
+
+Caching CachingForStatus(unsigned status) {
+    return status >= 200 && status <= 299 ? Caching::kBriefly : Caching::kNever;
+}
+
+}  // namespace zentavir::balancer
