@@ -12,29 +12,31 @@ constexpr std::size_t kMethodBytes = 24;
 constexpr std::size_t kPathBytes = 160;
 constexpr std::size_t kReactionBytes = 220;
 
+bool ShownEscaped(unsigned char byte) {
+    return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\';
+}
+
 // Appends `text` with control and non-ASCII bytes, quotes and backslashes as \xNN, in at most
-// `budget` bytes; what does not fit is left out and marked "...".
+// `budget` bytes; when it does not fit, what does is followed by "...".
 void AppendSafe(std::string& out, std::string_view text, std::size_t budget) {
+    std::size_t whole = 0;
+    for (const char c : text) whole += ShownEscaped(static_cast<unsigned char>(c)) ? 4 : 1;
+    const std::size_t room = whole <= budget ? budget : budget - 3;
     std::size_t used = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const bool escaped = byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\';
-        const std::size_t size = escaped ? 4 : 1;
-        // Room for "..." stays unless this is the last byte.
-        const std::size_t room = i + 1 == text.size() ? budget : budget - 3;
-        if (used + size > room) {
-            out += "...";
-            return;
-        }
-        if (escaped) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const std::size_t size = ShownEscaped(byte) ? 4 : 1;
+        if (used + size > room) break;
+        if (size == 4) {
             char code[8];
             std::snprintf(code, sizeof code, "\\x%02X", byte);
             out += code;
         } else {
-            out += static_cast<char>(byte);
+            out += c;
         }
         used += size;
     }
+    if (whole > budget) out += "...";
 }
 
 }  // namespace
