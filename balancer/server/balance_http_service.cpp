@@ -47,14 +47,16 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
                                  "\"");
     }
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    // The logger comes first, so that libmicrohttpd writes nothing past it.
     daemon_ = MHD_start_daemon(
         flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &RequestHandler::Handle,
-        handler_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
-        options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
-        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_URI_LOG_CALLBACK,
-        &StartRequest, log_.get(), MHD_OPTION_NOTIFY_COMPLETED, &EndRequest, log_.get(),
-        MHD_OPTION_END);
+        handler_.get(), MHD_OPTION_EXTERNAL_LOGGER, &LibraryMessage, log_.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, &TrackConnection, log_.get(), MHD_OPTION_SOCK_ADDR, address,
+        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_CONNECTION_LIMIT, options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        options.max_per_address, MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout,
+        MHD_OPTION_URI_LOG_CALLBACK, &StartRequest, log_.get(), MHD_OPTION_NOTIFY_COMPLETED,
+        &EndRequest, log_.get(), MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
                                  std::to_string(options.port) + ": " + std::strerror(errno));

@@ -11,6 +11,7 @@ constexpr std::size_t kAddressBytes = 48;
 constexpr std::size_t kMethodBytes = 24;
 constexpr std::size_t kPathBytes = 160;
 constexpr std::size_t kReactionBytes = 220;
+constexpr std::size_t kMessageBytes = 400;
 
 bool ShownEscaped(unsigned char byte) {
     return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\';
@@ -60,6 +61,16 @@ std::string RequestLogLine(std::string_view address, std::string_view method, st
         AppendSafe(line, reaction, kReactionBytes);
         line += '"';
     }
+    line += '\n';
+    return line;
+}
+
+std::string LibraryLogLine(std::string_view message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.remove_suffix(1);
+    }
+    std::string line = "zentavir-service: ";
+    AppendSafe(line, message, kMessageBytes);
     line += '\n';
     return line;
 }

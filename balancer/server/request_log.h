@@ -16,4 +16,8 @@ std::string RequestLogLine(std::string_view address, std::string_view method, st
                            unsigned status, std::size_t bytes, std::string_view reaction,
                            bool has_reaction);
 
+/// A line for the log from the HTTP library itself: "zentavir-service: " and `message`
+/// (without its line break), shown and bounded as a request's fields are.
+std::string LibraryLogLine(std::string_view message);
+
 }  // namespace zentavir::balancer

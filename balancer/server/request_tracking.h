@@ -2,6 +2,8 @@
 
 #include <microhttpd.h>
 
+#include <cstdarg>
+
 namespace zentavir::balancer {
 
 class LogWriter;
@@ -18,5 +20,18 @@ void* StartRequest(void* log, const char* uri, MHD_Connection* connection);
 /// or null when the service keeps no log.
 void EndRequest(void* log, MHD_Connection* connection, void** request_state,
                 MHD_RequestTerminationCode why);
+
+/// libmicrohttpd's connection callback (MHD_OPTION_NOTIFY_CONNECTION): keeps a count of the
+/// requests of each connection, and when a connection closes before any request line was
+/// taken although the client sent something, writes its log line: the client's address and
+/// the status libmicrohttpd refused it with (414, 505, ...; 0 when it sent nothing back).
+/// `log` is the LogWriter, or null.
+void TrackConnection(void* log, MHD_Connection* connection, void** connection_state,
+                     MHD_ConnectionNotificationCode what);
+
+/// libmicrohttpd's own messages (MHD_OPTION_EXTERNAL_LOGGER): the status of a request it
+/// refuses is kept for that request's log line; anything else goes to the log as a line of its
+/// own. `log` is the LogWriter, or null (then nothing is written).
+void LibraryMessage(void* log, const char* format, va_list arguments);
 
 }  // namespace zentavir::balancer

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
@@ -46,8 +47,33 @@ TEST(ServiceLog, LogsRequestsTheHttpLibraryRefusesWithTheClientAddress) {
         RawConnection connection(service.port());
         connection.Send("GET /left-early HTTP/1.1\r\n" + kHost);
     }
+    // Refused before its request line was taken: too long, a version not spoken, garbage.
+    const std::pair<std::string, int> early[] = {
+        {"GET /" + std::string(70'000, 'a') + " HTTP/1.1\r\n" + kHost + "\r\n", 414},
+        {"GET / HTTP/2.0\r\n" + kHost + "\r\n", 505},
+    };
+    for (const auto& [request, status] : early) {
+        RawConnection connection(service.port());
+        connection.Send(request);
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, status);
+    }
+    {
+        RawConnection connection(service.port());
+        connection.Send("garbage\r\n\r\n");
+        EXPECT_TRUE(connection.ClosedWithin(20));
+    }
+    // A connection that says nothing at all is no request, and no line.
+    RawConnection{service.port()};
     Get(service.port(), "/balance.php?reaction=H2+%2B+O2+%3D+H2O");
     const std::string log = LogAfterStop(service);
+    EXPECT_NE(log.find("127.0.0.1 \"- -\" 414 0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("127.0.0.1 \"- -\" 505 0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("127.0.0.1 \"- -\" 0 0\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"- -\" 0 0\n"), log.rfind("\"- -\" 0 0\n")) << log;
+    // libmicrohttpd's own words for those refusals are not repeated beside the lines.
+    EXPECT_EQ(log.find("HTTP response code"), std::string::npos) << log;
     EXPECT_NE(log.find("127.0.0.1 \"- /huge-header\" 431 0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("127.0.0.1 \"- /no-colon\" 400 0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("127.0.0.1 \"- /left-early\" 0 0\n"), std::string::npos) << log;
