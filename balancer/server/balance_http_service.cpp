@@ -25,6 +25,7 @@ constexpr std::size_t kConnectionMemory = 64 * 1024;
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     : log_(options.log ? std::make_unique<LogWriter>(STDERR_FILENO) : nullptr),
+      tracking_(std::make_unique<RequestTracking>(log_.get())),
       handler_(std::make_unique<RequestHandler>(log_.get(), options.fault_hook)),
       host_(options.bind) {
     sockaddr_in v4{};
@@ -50,13 +51,14 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     // The logger comes first, so that libmicrohttpd writes nothing past it.
     daemon_ = MHD_start_daemon(
         flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &RequestHandler::Handle,
-        handler_.get(), MHD_OPTION_EXTERNAL_LOGGER, &LibraryMessage, log_.get(),
-        MHD_OPTION_NOTIFY_CONNECTION, &TrackConnection, log_.get(), MHD_OPTION_SOCK_ADDR, address,
-        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-        MHD_OPTION_CONNECTION_LIMIT, options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        options.max_per_address, MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout,
-        MHD_OPTION_URI_LOG_CALLBACK, &StartRequest, log_.get(), MHD_OPTION_NOTIFY_COMPLETED,
-        &EndRequest, log_.get(), MHD_OPTION_END);
+        handler_.get(), MHD_OPTION_EXTERNAL_LOGGER, &RequestTracking::LibraryMessage,
+        tracking_.get(), MHD_OPTION_NOTIFY_CONNECTION, &RequestTracking::TrackConnection,
+        tracking_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
+        options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
+        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_URI_LOG_CALLBACK,
+        &RequestTracking::StartRequest, tracking_.get(), MHD_OPTION_NOTIFY_COMPLETED,
+        &RequestTracking::EndRequest, tracking_.get(), MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
                                  std::to_string(options.port) + ": " + std::strerror(errno));

@@ -11,6 +11,7 @@ namespace zentavir::balancer {
 
 class LogWriter;
 class RequestHandler;
+class RequestTracking;
 
 /// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
 /// own threads from construction to destruction. Neither copied nor moved: libmicrohttpd holds
@@ -32,6 +33,7 @@ class BalanceHttpService {
 
   private:
     std::unique_ptr<LogWriter> log_;  // null with --quiet; outlives the daemon's callbacks
+    std::unique_ptr<RequestTracking> tracking_;
     std::unique_ptr<RequestHandler> handler_;
     MHD_Daemon* daemon_ = nullptr;
     std::string host_;

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,18 +22,13 @@ namespace {
 
 // More than a log line shows of a path.
 constexpr std::size_t kKeptTarget = 256;
+// Refusals whose connection has not closed yet, kept at most; beyond, the oldest goes.
+constexpr std::size_t kKeptRefusals = 64;
 
 // What the service keeps about one connection.
 struct ConnectionState {
     unsigned requests = 0;  // request lines taken so far
 };
-
-// The status of the last request that libmicrohttpd refused on this thread, from its message,
-// until a log line takes it. libmicrohttpd handles a connection on one thread from its first
-// byte to its closing, writes its message just before it answers a refusal, and closes the
-// connection right after: the next closing on the thread is, but for a race with another
-// connection closing in the same turn, that of the refused request.
-thread_local unsigned refused_status = 0;
 
 ConnectionState* StateOf(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
@@ -40,21 +36,25 @@ ConnectionState* StateOf(MHD_Connection* connection) {
     return info != nullptr ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
 }
 
-// Whether the client of `connection` sent anything, or was sent anything, beyond the closing
-// of the connection (which TCP counts as one byte).
-bool ExchangedBytes(MHD_Connection* connection) {
+struct Exchanged {
+    bool received = false;  // the client sent something
+    bool sent = false;      // the service sent something
+};
+
+// What went over `connection`, beyond its closing (which TCP counts as one byte).
+Exchanged BytesExchanged(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info == nullptr) return false;
+    if (info == nullptr) return {};
     tcp_info tcp{};
     socklen_t size = sizeof tcp;
-    if (getsockopt(info->connect_fd, IPPROTO_TCP, TCP_INFO, &tcp, &size) != 0) return false;
-    return tcp.tcpi_bytes_received > 1 || tcp.tcpi_bytes_acked > 1;
+    if (getsockopt(info->connect_fd, IPPROTO_TCP, TCP_INFO, &tcp, &size) != 0) return {};
+    return {tcp.tcpi_bytes_received > 1, tcp.tcpi_bytes_acked > 1};
 }
 
 }  // namespace
 
-void* StartRequest(void* /*log*/, const char* uri, MHD_Connection* connection) {
+void* RequestTracking::StartRequest(void* /*self*/, const char* uri, MHD_Connection* connection) {
     if (ConnectionState* owner = StateOf(connection)) ++owner->requests;
     try {
         auto* state = new RequestState;
@@ -65,67 +65,92 @@ void* StartRequest(void* /*log*/, const char* uri, MHD_Connection* connection) {
     }
 }
 
-void EndRequest(void* log, MHD_Connection* connection, void** request_state,
-                MHD_RequestTerminationCode /*why*/) {
+void RequestTracking::EndRequest(void* self, MHD_Connection* connection, void** request_state,
+                                 MHD_RequestTerminationCode /*why*/) {
+    auto& tracking = *static_cast<RequestTracking*>(self);
     auto* state = static_cast<RequestState*>(*request_state);
     *request_state = nullptr;
     if (state != nullptr && !state->logged) {
-        refused_status = 0;  // libmicrohttpd's message, if any, was about this request
-    }
-    if (state != nullptr && !state->logged && log != nullptr) {
-        try {
-            const MHD_ConnectionInfo* info =
-                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
-            // 0: nothing was sent, because the client left or fell silent first.
-            const unsigned status = info != nullptr ? info->http_status : 0;
-            static_cast<LogWriter*>(log)->Write(RequestLogLine(
-                ClientAddress(connection), "-", state->target, status, 0, "", false));
-        } catch (...) {
-            // A line that cannot be made is not written; the request is over either way.
-        }
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
+        const unsigned status = info != nullptr ? info->http_status : 0;
+        // libmicrohttpd's message, if any, was about this request.
+        if (status != 0) tracking.TakeRefusal(status);
+        tracking.Write(connection, state->target.c_str(), status);
     }
     delete state;
 }
 
-void TrackConnection(void* log, MHD_Connection* connection, void** connection_state,
-                     MHD_ConnectionNotificationCode what) {
+void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
+                                      void** connection_state,
+                                      MHD_ConnectionNotificationCode what) {
+    auto& tracking = *static_cast<RequestTracking*>(self);
     if (what == MHD_CONNECTION_NOTIFY_STARTED) {
         *connection_state = new (std::nothrow) ConnectionState;
         return;
     }
     auto* state = static_cast<ConnectionState*>(*connection_state);
     *connection_state = nullptr;
-    const unsigned status = refused_status;
-    refused_status = 0;
-    // A refusal before a request line was taken: with libmicrohttpd's status, or without one
-    // when it sent nothing back (a line it could not read, a client gone half-way).
-    const bool refused =
-        status != 0 || (state != nullptr && state->requests == 0 && ExchangedBytes(connection));
-    if (refused && log != nullptr) {
-        try {
-            static_cast<LogWriter*>(log)->Write(
-                RequestLogLine(ClientAddress(connection), "-", "-", status, 0, "", false));
-        } catch (...) {
-            // A line that cannot be made is not written.
+    if (state != nullptr && state->requests == 0) {
+        const Exchanged bytes = BytesExchanged(connection);
+        // Sent something without a request line taken: a refusal of libmicrohttpd's. Received
+        // something only: a line it could not read, or a client gone half-way.
+        if (bytes.sent) {
+            tracking.Write(connection, "-", tracking.TakeRefusal(0));
+        } else if (bytes.received) {
+            tracking.Write(connection, "-", 0);
         }
     }
     delete state;
 }
 
-void LibraryMessage(void* log, const char* format, va_list arguments) {
+void RequestTracking::LibraryMessage(void* self, const char* format, va_list arguments) {
+    auto& tracking = *static_cast<RequestTracking*>(self);
     char message[1024];
     std::vsnprintf(message, sizeof message, format, arguments);
     constexpr std::string_view kStatus = "HTTP response code is ";
     if (const char* at = std::strstr(message, kStatus.data())) {
-        refused_status = static_cast<unsigned>(std::strtoul(at + kStatus.size(), nullptr, 10));
-        return;  // the request's own log line tells it
+        // The request's own line tells it.
+        tracking.KeepRefusal(static_cast<unsigned>(std::strtoul(at + kStatus.size(), nullptr, 10)));
+        return;
     }
-    if (log == nullptr) return;
+    if (tracking.log_ == nullptr) return;
     try {
-        static_cast<LogWriter*>(log)->Write(LibraryLogLine(message));
+        tracking.log_->Write(LibraryLogLine(message));
     } catch (...) {
         // A line that cannot be made is not written.
     }
+}
+
+void RequestTracking::Write(MHD_Connection* connection, const char* target,
+                            unsigned status) noexcept {
+    if (log_ == nullptr) return;
+    try {
+        log_->Write(RequestLogLine(ClientAddress(connection), "-", target, status, 0, "", false));
+    } catch (...) {
+        // A line that cannot be made is not written; the request is over either way.
+    }
+}
+
+void RequestTracking::KeepRefusal(unsigned status) noexcept {
+    const std::lock_guard lock(mutex_);
+    try {
+        if (refusals_.size() == kKeptRefusals) refusals_.erase(refusals_.begin());
+        refusals_.push_back(status);
+    } catch (...) {
+        // Its line shows no status.
+    }
+}
+
+unsigned RequestTracking::TakeRefusal(unsigned status) noexcept {
+    const std::lock_guard lock(mutex_);
+    // The newest of `status`, or with 0 the newest of any.
+    const auto it = std::find_if(refusals_.rbegin(), refusals_.rend(),
+                                 [&](unsigned kept) { return status == 0 || kept == status; });
+    if (it == refusals_.rend()) return 0;
+    const unsigned taken = *it;
+    refusals_.erase(std::next(it).base());
+    return taken;
 }
 
 }  // namespace zentavir::balancer
