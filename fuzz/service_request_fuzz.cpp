@@ -1,13 +1,15 @@
 // Any bytes as what a request brings the balancing service, as far as the service handles it
 // itself (the HTTP is libmicrohttpd's): the method, the path and the decoded "reaction" value.
-// The route must follow the service's rules, the reaction text must be one the page can carry,
-// and the request's log line must stay one plain line whatever the request held.
+// The route must follow the service's rules, the reaction text must be one the page can carry
+// (and what the page shows of it strict UTF-8 without control characters), and the request's
+// log line must stay one plain line whatever the request held.
 //
 // Input: METHOD "\n" PATH ["\n" REACTION]; without the second line break, no reaction.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "balancer/html_text.h"
 #include "balancer/read_reaction.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_route.h"
@@ -93,6 +95,21 @@ void CheckReactionText(std::string_view value) {
     if (IsStrictUtf8(value)) FUZZ_CHECK(text == value);
 }
 
+// What a page shows of the query (the form's value, a refusal's reason) is strict UTF-8 and
+// holds no control character, whatever bytes it came from.
+void CheckShownText(std::string_view value) {
+    std::string shown;
+    AppendHtmlText(shown, value);
+    FUZZ_CHECK(IsStrictUtf8(shown));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+        if (c == 0xC2 && i + 1 < shown.size()) {
+            FUZZ_CHECK(static_cast<unsigned char>(shown[i + 1]) >= 0xA0);  // no C1 control
+        }
+    }
+}
+
 void CheckLogLine(std::string_view method, std::string_view path, bool has_reaction,
                   std::string_view reaction) {
     const RequestRoute route = RouteRequest(method, path, has_reaction);
@@ -129,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckRoute(method, path, has_reaction);
     CheckReactionText(reaction);
+    CheckShownText(reaction);
     CheckLogLine(method, path, has_reaction, reaction);
     return 0;
 }
