@@ -35,6 +35,7 @@ LogWriter::~LogWriter() {
 }
 
 void LogWriter::Write(std::string line) noexcept {
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         if (queue_.size() >= capacity_) {
@@ -47,8 +48,10 @@ void LogWriter::Write(std::string line) noexcept {
             ++dropped_;
             return;
         }
+        // Only a sleeping writer needs waking; a busy one takes the line with its next batch.
+        wake = writer_waits_;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 std::uint64_t LogWriter::Dropped() const {
@@ -58,27 +61,36 @@ std::uint64_t LogWriter::Dropped() const {
 
 void LogWriter::Run() {
     std::deque<std::string> batch;
+    std::string text;
     while (true) {
         std::uint64_t newly_dropped = 0;
         bool stopping = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            while (!stop_ && queue_.empty()) {
+                writer_waits_ = true;
+                wake_.wait(lock);
+                writer_waits_ = false;
+            }
             batch.swap(queue_);
             newly_dropped = dropped_ - dropped_told_;
             dropped_told_ = dropped_;
-            stopping = stop_;
+            stopping = stop_ && queue_.empty();
         }
-        for (const std::string& line : batch) WriteAll(fd_, line);
+        try {
+            // One write for the batch: lines stay whole, and a busy log costs few calls.
+            text.clear();
+            for (const std::string& line : batch) text += line;
+            if (newly_dropped != 0) {
+                text += "zentavir-service: " + std::to_string(newly_dropped) +
+                        " log lines dropped: the log was not read fast enough\n";
+            }
+            WriteAll(fd_, text);
+        } catch (...) {
+            // Out of memory for the batch: it is lost, the writer goes on.
+        }
         batch.clear();
-        if (newly_dropped != 0) {
-            WriteAll(fd_, "zentavir-service: " + std::to_string(newly_dropped) +
-                              " log lines dropped: the log was not read fast enough\n");
-        }
-        if (stopping) {
-            const std::lock_guard lock(mutex_);
-            if (queue_.empty()) return;
-        }
+        if (stopping) return;
     }
 }
 

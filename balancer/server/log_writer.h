@@ -39,6 +39,7 @@ class LogWriter {
     std::deque<std::string> queue_;
     std::uint64_t dropped_ = 0;
     std::uint64_t dropped_told_ = 0;
+    bool writer_waits_ = false;  // the writer sleeps until a line comes
     bool stop_ = false;
     std::thread thread_;  // last: starts once everything above stands
 };

@@ -31,17 +31,17 @@ bool CarriesLongBody(MHD_Connection* connection) {
     return length != nullptr && std::strtoull(length, nullptr, 10) > kMaxDroppedBody;
 }
 
-MHD_Result CollectHeader(void* lines, MHD_ValueKind, const char* name, std::size_t name_size,
-                         const char* value, std::size_t value_size) {
-    static_cast<HeaderLines*>(lines)->emplace_back(std::string_view(name, name_size),
-                                                   std::string_view(value, value_size));
+MHD_Result CheckHeader(void* check, MHD_ValueKind, const char* name, std::size_t name_size,
+                       const char*, std::size_t) {
+    static_cast<HeadCheck*>(check)->Add(std::string_view(name, name_size));
     return MHD_YES;
 }
 
-HeaderLines HeadersOf(MHD_Connection* connection) {
-    HeaderLines lines;
-    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CollectHeader, &lines);
-    return lines;
+// Why the request's head must be refused, or an empty view.
+std::string_view AmbiguousHead(MHD_Connection* connection, std::string_view version) {
+    HeadCheck check;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CheckHeader, &check);
+    return check.Verdict(version);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
     if (!state->started) {
         state->started = true;
         // What a proxy in front could read otherwise is refused before anything else.
-        if (!AmbiguousHead(version, HeadersOf(connection)).empty()) {
+        if (!AmbiguousHead(connection, version).empty()) {
             return Refuse(connection, path, method, MHD_HTTP_BAD_REQUEST, pages_.bad_request,
                           state);
         }

@@ -15,21 +15,20 @@ bool SameName(std::string_view name, std::string_view expected) {
 
 }  // namespace
 
-std::string_view AmbiguousHead(std::string_view version, const HeaderLines& headers) {
-    int lengths = 0;
-    bool chunked = false;
-    bool host = false;
-    for (const auto& [name, value] : headers) {
-        if (name.find_first_of(" \t") != std::string_view::npos) {
-            return "a header's name holds white space";
-        }
-        lengths += SameName(name, "Content-Length");
-        chunked = chunked || SameName(name, "Transfer-Encoding");
-        host = host || SameName(name, "Host");
+void HeadCheck::Add(std::string_view name) {
+    spaced_name_ = spaced_name_ || name.find_first_of(" \t") != std::string_view::npos;
+    lengths_ += SameName(name, "Content-Length");
+    chunked_ = chunked_ || SameName(name, "Transfer-Encoding");
+    host_ = host_ || SameName(name, "Host");
+}
+
+std::string_view HeadCheck::Verdict(std::string_view version) const {
+    if (spaced_name_) return "a header's name holds white space";
+    if (lengths_ > 1) return "the request has more than one Content-Length";
+    if (lengths_ == 1 && chunked_) {
+        return "the request has both Content-Length and Transfer-Encoding";
     }
-    if (lengths > 1) return "the request has more than one Content-Length";
-    if (lengths == 1 && chunked) return "the request has both Content-Length and Transfer-Encoding";
-    if (version == "HTTP/1.1" && !host) return "an HTTP/1.1 request needs a Host header";
+    if (version == "HTTP/1.1" && !host_) return "an HTTP/1.1 request needs a Host header";
     return {};
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace zentavir::balancer {
 
-/// A request's header lines as they arrived: (name, value), in order, names as written.
-using HeaderLines = std::vector<std::pair<std::string_view, std::string_view>>;
+/// Reads a request's header lines one by one (names as written) and says whether a proxy in
+/// front of the service could read the head otherwise: two Content-Length headers, a
+/// Content-Length beside a Transfer-Encoding, white space in a header's name (before its
+/// colon), or an HTTP/1.1 request without a Host.
+class HeadCheck {
+  public:
+    void Add(std::string_view name);
 
-/// Why a request head must be refused (400) because a proxy in front of the service could read
-/// it otherwise, or an empty view when it is sound: two Content-Length headers, a Content-Length
-/// beside a Transfer-Encoding, white space in a header's name (before its colon), or an
-/// HTTP/1.1 request without a Host.
-std::string_view AmbiguousHead(std::string_view version, const HeaderLines& headers);
+    /// Why the head must be refused (400), or an empty view when it is sound.
+    std::string_view Verdict(std::string_view version) const;
+
+  private:
+    int lengths_ = 0;
+    bool chunked_ = false;
+    bool host_ = false;
+    bool spaced_name_ = false;
+};
 
 }  // namespace zentavir::balancer

@@ -16,20 +16,20 @@ constexpr std::string_view kContentSecurityPolicy =
 
 }  // namespace
 
-std::vector<HeaderField> ResponseHeaders(std::string_view content_type, Caching caching) {
-    return {
+std::array<HeaderField, 5> ResponseHeaders(std::string_view content_type, Caching caching) {
+    return {{
         {"Content-Type", content_type},
         {"X-Content-Type-Options", "nosniff"},
         {"Content-Security-Policy", kContentSecurityPolicy},
         {"Referrer-Policy", "no-referrer"},
         {"Cache-Control", caching == Caching::kBriefly ? "max-age=60" : "no-store"},
-    };
+    }};
 }
 
-void AddResponseHeaders(MHD_Response* response, std::string_view content_type, Caching caching) {
+void AddResponseHeaders(MHD_Response* response, const char* content_type, Caching caching) {
+    // Every view is a whole string literal or `content_type`, so each ends in a NUL.
     for (const HeaderField& field : ResponseHeaders(content_type, caching)) {
-        if (MHD_add_response_header(response, std::string(field.name).c_str(),
-                                    std::string(field.value).c_str()) != MHD_YES) {
+        if (MHD_add_response_header(response, field.name.data(), field.value.data()) != MHD_YES) {
             throw std::runtime_error("cannot add the header " + std::string(field.name));
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <string_view>
-#include <vector>
 
 struct MHD_Response;
 
@@ -22,18 +22,18 @@ struct HeaderField {
 };
 
 /// The media type of the service's pages.
-inline constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
+inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 /// The headers every response of the service carries, whatever its route or status:
 /// Content-Type (`content_type`, with its charset where it is text), X-Content-Type-Options,
 /// a Content-Security-Policy that lets a page use only its own inline style and send its form
 /// to this service (nothing from outside, no script, no frames), Referrer-Policy and
 /// Cache-Control.
-std::vector<HeaderField> ResponseHeaders(std::string_view content_type, Caching caching);
+std::array<HeaderField, 5> ResponseHeaders(std::string_view content_type, Caching caching);
 
 /// Adds ResponseHeaders(content_type, caching) to `response`. Throws std::runtime_error when
 /// libmicrohttpd cannot.
-void AddResponseHeaders(MHD_Response* response, std::string_view content_type, Caching caching);
+void AddResponseHeaders(MHD_Response* response, const char* content_type, Caching caching);
 
 /// Caching for a response of status `status`: answers (2xx) briefly, anything else never.
 Caching CachingForStatus(unsigned status);
