@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -20,10 +22,16 @@ void WriteAll(int fd, std::string_view text) {
     }
 }
 
+// How long lines may wait in the queue for the writer.
+constexpr std::chrono::milliseconds kBeat{20};
+
 }  // namespace
 
 LogWriter::LogWriter(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity), thread_([this] { Run(); }) {}
+    : fd_(fd),
+      capacity_(capacity),
+      wake_at_(std::max<std::size_t>(1, capacity / 2)),
+      thread_([this] { Run(); }) {}
 
 LogWriter::~LogWriter() {
     {
@@ -48,8 +56,9 @@ void LogWriter::Write(std::string line) noexcept {
             ++dropped_;
             return;
         }
-        // Only a sleeping writer needs waking; a busy one takes the line with its next batch.
-        wake = writer_waits_;
+        // The writer takes lines in batches on its own beat; it is woken early only when the
+        // queue fills, so that a busy service pays no wake-up per line.
+        wake = writer_waits_ && queue_.size() == wake_at_;
     }
     if (wake) wake_.notify_one();
 }
@@ -67,11 +76,9 @@ void LogWriter::Run() {
         bool stopping = false;
         {
             std::unique_lock lock(mutex_);
-            while (!stop_ && queue_.empty()) {
-                writer_waits_ = true;
-                wake_.wait(lock);
-                writer_waits_ = false;
-            }
+            writer_waits_ = true;
+            wake_.wait_for(lock, kBeat, [this] { return stop_ || queue_.size() >= wake_at_; });
+            writer_waits_ = false;
             batch.swap(queue_);
             newly_dropped = dropped_ - dropped_told_;
             dropped_told_ = dropped_;
