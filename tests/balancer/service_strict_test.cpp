@@ -44,7 +44,7 @@ class ServiceStrictTest : public testing::Test {
     static void SetUpTestSuite() {
         ServiceOptions options;
         options.port = 0;
-        options.quiet = true;
+        options.log = false;
         options.fault_hook = &FaultHere;
         service_.emplace(options);
     }
