@@ -19,7 +19,8 @@ void AppendLineToBox(TextBox& box, const Text& line) {
 
 }  // namespace
 
-void RunBalanceCommand(const PressBoxes& boxes, HttpClient& IdHTTP1, const ServiceHosts& hosts) {
+PressOutcome RunBalanceCommand(const PressBoxes& boxes, HttpClient& IdHTTP1,
+                               const ServiceHosts& hosts) {
     // The request: the reaction becomes the query; the home page is visited first, and its text
     // passes through the status box, which is then cleared for the answer.
     const Text reaction = boxes.Edit1.GetText();
@@ -32,11 +33,12 @@ void RunBalanceCommand(const PressBoxes& boxes, HttpClient& IdHTTP1, const Servi
     const Text answer = boxes.Memo2.GetText();
     if (CheckAnswer(answer) == Verdict::kFail) {
         boxes.Memo2.SetText(Text(kFailText));
-        return;
+        return {Verdict::kFail, answer};
     }
     boxes.Memo2.SetText(FirstCut(answer));
     const Text equation_markup = SecondCut(boxes.Memo2.GetText());
     boxes.Memo1.SetText(ConvertEquationMarkup(equation_markup));
+    return {Verdict::kPass, answer};
 }
 
 }  // namespace zentavir

@@ -1,20 +1,18 @@
-// zentavir-cli: one press of the balance button, from a terminal.
+// zentavir-cli: presses of the balance button, from a terminal.
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "answer/check_answer.h"
+#include "app/cli/cli_arguments.h"
+#include "app/cli/press_reaction.h"
+#include "app/cli/terminal_text.h"
+#include "app/cli/worksheet.h"
 #include "app/press_hosts/press_hosts.h"
-#include "command/balance_command.h"
 #include "command/error_box_text.h"
-#include "command/memory_box.h"
 #include "service/http_client.h"
-#include "text/code_page.h"
 #include "version/version.h"
 
 namespace {
@@ -22,16 +20,23 @@ namespace {
 using namespace zentavir;
 
 constexpr std::string_view kUsage =
-    R"(Usage: zentavir-cli [REACTION]
+    R"(Usage: zentavir-cli [REACTION...]
+       zentavir-cli < WORKSHEET
 
 Balances REACTION, e.g. "K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO", the way one press of
 the window's "Уравнять" button does: visits the home site, asks the balancing service and reads
-the equation out of its answer. Without REACTION, reads one line from standard input.
+the equation out of its answer. Words are joined by spaces, so H2 + O2 = H2O needs no quotes;
+after "--" a reaction may begin with "-".
 
-  exit 0  the balanced equation on standard output
-  exit 1  "Fail" on standard output: the service could not balance the reaction
-  exit 2  the error on standard error: the request failed, the balancing service inside the
-          command could not start, or the command line is wrong
+Without REACTION, standard input is a worksheet: each line is balanced on its own and gives
+exactly one line of output (empty for a blank line or a failed request); errors and reasons go
+to standard error as "line N: ...".
+
+  exit 0  every reaction balanced: the equation on standard output
+  exit 1  "Fail" on standard output: the service could not balance a reaction (its reason on
+          standard error)
+  exit 2  a request failed or its answer held no equation (the error on standard error), the
+          balancing service inside the command could not start, or the command line is wrong
 
 Options:
   --help     print this text
@@ -45,70 +50,6 @@ Environment:
   defaults to 127.0.0.1:8731.
 )";
 
-// What the status box shows before the first press.
-constexpr std::string_view kWaitText = "Wait...";
-// What the result box shows before the first press.
-constexpr std::string_view kSampleLine =
-    "Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO";
-
-enum ExitCode { kBalanced = 0, kRefused = 1, kFailed = 2 };
-
-// A usage mistake, reported like a failed press.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The reaction argument, or nothing when it is to be read from standard input; throws
-// UsageError. Sets `help` for --help.
-std::optional<std::string> ParseArguments(const std::vector<std::string_view>& arguments,
-                                          bool& help) {
-    std::optional<std::string> reaction;
-    bool options_ended = false;
-    for (const std::string_view argument : arguments) {
-        if (!options_ended && (argument == "--help" || argument == "-h")) {
-            help = true;
-        } else if (!options_ended && argument == "--") {
-            options_ended = true;
-        } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
-            throw UsageError("zentavir-cli: unknown option " + std::string(argument) +
-                             " (see zentavir-cli --help)");
-        } else if (reaction) {
-            throw UsageError("zentavir-cli: one reaction at a time (see zentavir-cli --help)");
-        } else {
-            reaction = std::string(argument);
-        }
-    }
-    return reaction;
-}
-
-std::string ReadReactionLine() {
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-// Text from the outside (a server's status line) must not drive the terminal: control
-// characters other than line breaks and tabs are shown as "?".
-std::string Printable(std::string_view text) {
-    std::string printable(text);
-    for (char& c : printable) {
-        const auto byte = static_cast<unsigned char>(c);
-        // 0x98 is the one Windows-1251 byte whose character is a control character.
-        if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F || byte == 0x98) c = '?';
-    }
-    return printable;
-}
-
-// The message as the window's error box shows it, with its "\r\n" as line breaks.
-void PrintError(std::string_view message) {
-    std::string lines;
-    for (const char c : ErrorBoxText(message)) {
-        if (c != '\r') lines += c;
-    }
-    std::cerr << TextToUtf8(Printable(lines)) << '\n';
-}
-
 // True when --version stands anywhere before "--", as --help may.
 bool AsksForVersion(const std::vector<std::string_view>& arguments) {
     for (const std::string_view argument : arguments) {
@@ -121,36 +62,23 @@ bool AsksForVersion(const std::vector<std::string_view>& arguments) {
 int Run(const std::vector<std::string_view>& arguments) {
     if (AsksForVersion(arguments)) {
         std::cout << "zentavir-cli " << kVersion << '\n';
-        return kBalanced;
+        return 0;
     }
-    bool help = false;
-    const std::optional<std::string> argument = ParseArguments(arguments, help);
-    if (help) {
+    const CliArguments read = ReadArguments(arguments);
+    if (read.help) {
         std::cout << kUsage;
-        return kBalanced;
+        return 0;
     }
-    const std::string reaction_utf8 = argument ? *argument : ReadReactionLine();
-    const Text reaction = Utf8ToText(reaction_utf8);
-    if (reaction.empty() && !reaction_utf8.empty()) {
-        throw UsageError("zentavir-cli: the reaction is not valid UTF-8");
-    }
-    PressHosts hosts = PressHosts::FromEnvironment();
-
-    MemoryBox Edit1(reaction);
-    MemoryBox Memo1(Utf8ToText(kSampleLine));
-    MemoryBox Memo2{Text(kWaitText)};
+    PressHosts press_hosts = PressHosts::FromEnvironment();
+    const ServiceHosts hosts = press_hosts.ForPress();
     HttpClient IdHTTP1;
-    RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts.ForPress());
-
-    // After a press the status box holds "Fail" only when the service refused the reaction;
-    // otherwise it holds the first cut, which is empty, starts with "Balanced equation" or
-    // ends on the first letter of "balanced big".
-    if (Memo2.GetText() == kFailText) {
-        std::cout << kFailText << '\n';
-        return kRefused;
+    if (!read.reaction) {
+        return static_cast<int>(RunWorksheet(std::cin, std::cout, std::cerr, IdHTTP1, hosts));
     }
-    std::cout << TextToUtf8(Memo1.GetText()) << '\n';
-    return kBalanced;
+    const CliPress press = PressReaction(*read.reaction, IdHTTP1, hosts);
+    if (press.result != PressResult::kError) std::cout << press.shown << '\n';
+    if (!press.message.empty()) std::cerr << press.message << '\n';
+    return static_cast<int>(press.result);
 }
 
 }  // namespace
@@ -159,7 +87,9 @@ int main(int argc, char** argv) {
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const std::exception& error) {
-        PrintError(error.what());
-        return kFailed;
+        // A usage mistake, a host variable that names no host or a service that cannot start:
+        // UTF-8, as typed.
+        std::cerr << ForTerminal(ErrorBoxText(error.what())) << '\n';
+        return static_cast<int>(PressResult::kError);
     }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentavir {
+
+/// A mistake on the command line; its message is UTF-8, as the user typed it.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// What the command line asks for.
+struct CliArguments {
+    bool help = false;
+    /// The words of the reaction joined by spaces, or nothing when the reactions come from
+    /// standard input.
+    std::optional<std::string> reaction;
+};
+
+/// Reads the arguments after the program's name: "--help" or "-h", words of the reaction
+/// (joined by single spaces, as `zentavir-cli H2 + O2 = H2O` is typed), and "--", after which
+/// every argument is a word, so that a reaction may begin with "-". Throws UsageError for an
+/// unknown option, quoting it as typed.
+CliArguments ReadArguments(const std::vector<std::string_view>& arguments);
+
+}  // namespace zentavir
