@@ -175,7 +175,8 @@ Text VisibleText(std::string_view page) {
                 }
             }
         }
-        raw += c;
+        // Line breaks in the source are white space; only the markup breaks lines.
+        raw += IsSpace(c) ? ' ' : c;
         ++i;
     }
     return TidyLines(raw);

@@ -22,7 +22,7 @@ CliPress Error(std::string message) { return {PressResult::kError, "", std::move
 CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const ServiceHosts& hosts) {
     const Text reaction_text = Utf8ToText(reaction);
     if (reaction_text.empty() && !reaction.empty()) {
-        return Error("zentavir-cli: the reaction is not valid UTF-8");
+        return Error("zentavir-cli: the reaction is not valid UTF-8.");
     }
     MemoryBox Edit1(reaction_text);
     MemoryBox Memo1(Utf8ToText(kSampleLine));

@@ -1,173 +1,233 @@
-// Runs the real zentavir-cli program against loopback servers.
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Runs the real zentavir-cli program against a loopback server.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/loopback/loopback_server.h"
-
-extern char** environ;
+#include "tests/support/answer_pages.h"
+#include "tests/support/child_process.h"
 
 namespace zentavir {
 namespace {
 
 using loopback::Reply;
+using support::BalancedPage;
+using support::Finished;
+using support::RefusalPage;
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-// A file in the temporary directory, removed with the object.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::string& content = "") {
-        const int fd = mkstemp(path_.data());
-        EXPECT_GE(fd, 0);
-        if (fd >= 0) close(fd);
-        std::ofstream(path_, std::ios::binary) << content;
-    }
-    ~TemporaryFile() { unlink(path_.c_str()); }
-    const char* Path() const { return path_.c_str(); }
-    std::string Content() const {
-        std::ostringstream content;
-        content << std::ifstream(path_, std::ios::binary).rdbuf();
-        return content.str();
-    }
-
-  private:
-    std::string path_ = (std::filesystem::temp_directory_path() / "zentavir-cli-XXXXXX").string();
-};
-
-// Runs zentavir-cli with `arguments`, `input` on standard input and `variables` added to (or,
-// when empty, removed from) the environment.
-Outcome RunCli(const std::vector<std::string>& arguments, const std::string& input,
-               const std::map<std::string, std::string>& variables) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!variables.contains(text.substr(0, text.find('=')))) environment.push_back(text);
-    }
-    for (const auto& [name, value] : variables) {
-        if (!value.empty()) environment.push_back(name + "=" + value);
-    }
-    std::vector<char*> argv{const_cast<char*>(ZENTAVIR_CLI_PATH)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    TemporaryFile in(input), out, err;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, in.Path(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.Path(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&files, 2, err.Path(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, ZENTAVIR_CLI_PATH, &files, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    outcome.out = out.Content();
-    outcome.err = err.Content();
-    return outcome;
-}
-
-// An answer page with the equation between the markers, as a balancing service writes it.
-std::string AnswerPage(const std::string& markup) {
-    return "<!DOCTYPE html>\n<html><body><p>Balanced equation:<br>" + markup +
-           "<br><i class=\"balanced big\"></i></p></body></html>";
-}
+const std::string kHydrogenMarkup = "2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O";
+// Our own service's refusal, as it writes it.
+const std::string kRefusal =
+    "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Зентавир: не "
+    "уравнено</title>\n<style>.refused{border-left:5px solid #b3412f}</style>\n</head>\n<body>"
+    "\n<main>\n<h1>Зентавир</h1>\n<form action=\"/balance.php\"><input name=\"reaction\" "
+    "value=\"CO=CO2\"><button type=\"submit\">Уравнять</button></form>\n<section class=\"answer "
+    "refused\"><p>Уравнять не удалось (error): no balance exists: only zero coefficients "
+    "balance the atoms of this reaction (is a formula mistyped?).</p><p class=\"note\">The "
+    "reaction was not balanced.</p></section>\n</main>\n</body>\n</html>\n";
+const std::string kRefusalReason =
+    "Уравнять не удалось (error): no balance exists: only zero coefficients balance the atoms "
+    "of this reaction (is a formula mistyped?).";
 
 class CliTest : public testing::Test {
   protected:
-    Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
-        return RunCli(arguments, input,
-                      {{"ZENTAVIR_BALANCE_HOST", server.Host()},
-                       {"ZENTAVIR_HOME_HOST", server.Host()},
-                       {"http_proxy", ""}});
+    Finished Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        return support::RunToEnd(ZENTAVIR_CLI_PATH, arguments,
+                                 {{"ZENTAVIR_BALANCE_HOST", server.Host()},
+                                  {"ZENTAVIR_HOME_HOST", server.Host()},
+                                  {"http_proxy", std::nullopt}},
+                                 input);
     }
-    std::string BalanceRequestLine() const {
+    // The request line of every balance request (each press visits the home page first).
+    std::vector<std::string> BalanceRequestLines() const {
+        std::vector<std::string> lines;
         const auto requests = server.Requests();
-        if (requests.size() != 2) return "requests: " + std::to_string(requests.size());
-        return requests[1].bytes.substr(0, requests[1].bytes.find("\r\n"));
+        for (std::size_t i = 1; i < requests.size(); i += 2) {
+            lines.push_back(requests[i].bytes.substr(0, requests[i].bytes.find("\r\n")));
+        }
+        return lines;
+    }
+    // Scripts one press: the home page, then `answer`.
+    void ScriptPress(const Reply& answer) {
+        server.Script(Reply::Ok("home"));
+        server.Script(answer);
     }
 
     loopback::Server server;
 };
 
-TEST_F(CliTest, PrintsTheEquationAndExitsZero) {
-    server.Script(Reply::Ok("home"));
-    server.Script(Reply::Ok(AnswerPage("Fe + S = FeS")));
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string request_line;
+};
 
-    const Outcome outcome = Run({"Fe + S = FeS"});
+void PrintTo(const ArgumentsCase& row, std::ostream* out) { *out << row.name; }
 
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out, "Fe+S=FeS\n");
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(BalanceRequestLine(), "GET /balance.php?reaction=Fe+%2B+S+%3D+FeS HTTP/1.1");
+class CliArgumentsTest : public CliTest, public testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(CliArgumentsTest, BalancesTheReactionTheArgumentsSpell) {
+    ScriptPress(Reply::Ok(BalancedPage("Fe + S = FeS")));
+
+    const Finished finished = Run(GetParam().arguments);
+
+    EXPECT_EQ(finished.exit_code, 0);
+    EXPECT_EQ(finished.out, "Fe+S=FeS\n");
+    EXPECT_EQ(finished.err, "");
+    EXPECT_EQ(BalanceRequestLines(), std::vector<std::string>{GetParam().request_line});
 }
 
-TEST_F(CliTest, ReadsOneLineFromStandardInputAsWindows1251) {
-    server.Script(Reply::Ok("home"));
-    server.Script(Reply::Ok(AnswerPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O")));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliArgumentsTest,
+    testing::Values(ArgumentsCase{"Quoted",
+                                  {"Fe + S = FeS"},
+                                  "GET /balance.php?reaction=Fe+%2B+S+%3D+FeS HTTP/1.1"},
+                    // As people type it, without quotes: the words are one reaction.
+                    ArgumentsCase{"Unquoted",
+                                  {"Fe", "+", "S", "=", "FeS"},
+                                  "GET /balance.php?reaction=Fe+%2B+S+%3D+FeS HTTP/1.1"},
+                    // After "--" nothing is an option, so a reaction may begin with "-".
+                    ArgumentsCase{"AfterTheEndOfOptions",
+                                  {"--", "--help", "+", "-h"},
+                                  "GET /balance.php?reaction=--help+%2B+-h HTTP/1.1"},
+                    ArgumentsCase{"CyrillicAsWindows1251",
+                                  {"Железо", "+", "S"},
+                                  "GET /balance.php?reaction=%C6%E5%EB%E5%E7%EE+%2B+S HTTP/1.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-    const Outcome outcome = Run({}, "Водород: H2+O2=H2O\r\nsecond line\n");
-
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.out, "2H2+O2=2H2O\n");
-    EXPECT_EQ(BalanceRequestLine(),
-              "GET /balance.php?reaction=%C2%EE%E4%EE%F0%EE%E4%3AH2+%2B+O2+%3D+H2O HTTP/1.1");
+TEST_F(CliTest, PrintsFailAndTheServicesReasonAndExitsOne) {
+    struct Case {
+        std::string page;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {kRefusal, kRefusalReason + "\n"},
+        // Read as a person reads the page: markup, the head, scripts and references undone.
+        {"<html><head><script>var error = 1;</script></head><body><p>Balance of Xx=Yy:</p>"
+         "<p><b>Warning</b>: Xx&nbsp;is &lt;no&gt;\n   element</p></body></html>",
+         "Warning: Xx is <no> element\n"},
+        // A failure word that stands only in markup: no reason to tell.
+        {"<html><body class=\"error\"><p>Sorry.</p></body></html>", ""},
+        // The page's own text cannot drive the terminal.
+        {"<p>error \x1B]0;title\x07\xC2\x9B"
+         "2J</p>",
+         "error ?]0;title??2J\n"},
+    };
+    for (const Case& c : cases) {
+        ScriptPress(Reply::Ok(c.page));
+        const Finished finished = Run({"Xx=Yy"});
+        EXPECT_EQ(finished.exit_code, 1);
+        EXPECT_EQ(finished.out, "Fail\n");
+        EXPECT_EQ(finished.err, c.reason);
+    }
+    // The reason came from the page the press fetched: no request more.
+    EXPECT_EQ(server.Requests().size(), 2 * std::size(cases));
 }
 
-TEST_F(CliTest, PrintsFailAndExitsOneWhenTheServiceRefuses) {
-    server.Script(Reply::Ok("home"));
-    server.Script(Reply::Ok("<p>Warning: Xx is no element</p>"));
-
-    const Outcome outcome = Run({"Xx=Yy"});
-
-    EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.out, "Fail\n");
-    EXPECT_EQ(outcome.err, "");
+TEST_F(CliTest, AnAnswerWithoutAnEquationIsAnError) {
+    for (const std::string& page :
+         {RefusalPage("Down for maintenance, back soon."), BalancedPage("2 H<sub>2</sub> \xFF")}) {
+        ScriptPress(Reply::Ok(page));
+        const Finished finished = Run({"H2+O2=H2O"});
+        EXPECT_EQ(finished.exit_code, 2) << page;
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, "The answer holds no equation.\n");
+    }
 }
 
 TEST_F(CliTest, PrintsTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
-    server.Script(Reply::Ok("home"));
-    server.Script(Reply::Status("HTTP/1.1 404 Not Found"));
-    Outcome outcome = Run({"H2+O2=H2O"});
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "HTTP/1.1 404 Not Found.\n");
+    ScriptPress(Reply::Status("HTTP/1.1 404 Not Found"));
+    Finished finished = Run({"H2+O2=H2O"});
+    EXPECT_EQ(finished.exit_code, 2);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "HTTP/1.1 404 Not Found.\n");
 
     // A server's own text reaches the terminal without its control characters.
-    server.Script(Reply::Ok("home"));
-    server.Script(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone"));
-    outcome = Run({"H2+O2=H2O"});
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.err, "HTTP/1.1 404 ?]0;title??[2JGone.\n");
+    ScriptPress(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone"));
+    finished = Run({"H2+O2=H2O"});
+    EXPECT_EQ(finished.exit_code, 2);
+    EXPECT_EQ(finished.err, "HTTP/1.1 404 ?]0;title??[2JGone.\n");
 
     const std::string closed = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
-    outcome = RunCli({"H2+O2=H2O"}, "", {{"ZENTAVIR_HOME_HOST", closed}});
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_EQ(outcome.err, "Socket Error # 111\nConnection refused.\n");
+    finished =
+        support::RunToEnd(ZENTAVIR_CLI_PATH, {"H2+O2=H2O"}, {{"ZENTAVIR_HOME_HOST", closed}});
+    EXPECT_EQ(finished.exit_code, 2);
+    EXPECT_EQ(finished.err, "Socket Error # 111\nConnection refused.\n");
+}
+
+struct WorksheetCase {
+    const char* name;
+    std::string input;
+    std::vector<Reply> answers;  ///< one per line that is not blank
+    std::string out;
+    std::string err;
+    int exit_code;
+    std::size_t connections;  ///< the client closes a connection after an error status
+};
+
+void PrintTo(const WorksheetCase& row, std::ostream* out) { *out << row.name; }
+
+class WorksheetTest : public CliTest, public testing::WithParamInterface<WorksheetCase> {};
+
+TEST_P(WorksheetTest, OneLineOutForEachLineIn) {
+    for (const Reply& answer : GetParam().answers) ScriptPress(answer);
+
+    const Finished finished = Run({}, GetParam().input);
+
+    EXPECT_EQ(finished.out, GetParam().out);
+    EXPECT_EQ(finished.err, GetParam().err);
+    EXPECT_EQ(finished.exit_code, GetParam().exit_code);
+    // Every press, and the home visit before each, on one kept connection.
+    EXPECT_EQ(server.Requests().size(), 2 * GetParam().answers.size());
+    EXPECT_EQ(server.ConnectionCount(), GetParam().connections);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WorksheetTest,
+    testing::Values(WorksheetCase{"AllBalanced",
+                                  "H2+O2=H2O\r\n\n  \nFe + S = FeS",
+                                  {Reply::Ok(BalancedPage(kHydrogenMarkup)),
+                                   Reply::Ok(BalancedPage("Fe + S = FeS"))},
+                                  "2H2+O2=2H2O\n\n\nFe+S=FeS\n",
+                                  "",
+                                  0,
+                                  1},
+                    WorksheetCase{"OneFails",
+                                  "H2+O2=H2O\nCO=CO2\nFe+S=FeS\n",
+                                  {Reply::Ok(BalancedPage(kHydrogenMarkup)), Reply::Ok(kRefusal),
+                                   Reply::Ok(BalancedPage("Fe + S = FeS"))},
+                                  "2H2+O2=2H2O\nFail\nFe+S=FeS\n",
+                                  "line 2: " + kRefusalReason + "\n",
+                                  1,
+                                  1},
+                    WorksheetCase{"OneFailsAndOneErrs",
+                                  "H2+O2=H2O\nCO=CO2\n\nH2+O2=H2O\nFe+S=FeS\nH2+O2=H2O\n",
+                                  {Reply::Ok(BalancedPage(kHydrogenMarkup)), Reply::Ok(kRefusal),
+                                   Reply::Status("HTTP/1.1 503 Service Unavailable"),
+                                   Reply::Ok(RefusalPage("Down for maintenance.")),
+                                   Reply::Ok(BalancedPage(kHydrogenMarkup))},
+                                  "2H2+O2=2H2O\nFail\n\n\n\n2H2+O2=2H2O\n",
+                                  "line 2: " + kRefusalReason +
+                                      "\nline 4: HTTP/1.1 503 Service Unavailable.\n"
+                                      "line 5: The answer holds no equation.\n",
+                                  2,
+                                  2},
+                    WorksheetCase{"Empty", "", {}, "", "", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, WorksheetLinesAreSentAsTheWindowSendsThem) {
+    ScriptPress(Reply::Ok(BalancedPage(kHydrogenMarkup)));
+    ScriptPress(Reply::Ok(BalancedPage(kHydrogenMarkup)));
+
+    const Finished finished = Run({}, "Водород: H2+O2=H2O\r\nH2 + O2 = H2O\n");
+
+    EXPECT_EQ(finished.out, "2H2+O2=2H2O\n2H2+O2=2H2O\n");
+    EXPECT_EQ(BalanceRequestLines(),
+              (std::vector<std::string>{
+                  "GET /balance.php?reaction=%C2%EE%E4%EE%F0%EE%E4%3AH2+%2B+O2+%3D+H2O HTTP/1.1",
+                  "GET /balance.php?reaction=H2+%2B+O2+%3D+H2O HTTP/1.1"}));
 }
 
 // With neither variable set, nothing outside the command is asked: the balancing service runs
@@ -192,24 +252,40 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
 }
 
 TEST_F(CliTest, RefusesAHostVariableThatIsNoHost) {
-    const Outcome outcome =
-        RunCli({"H2+O2=H2O"}, "", {{"ZENTAVIR_BALANCE_HOST", server.Host() + "/x?reaction=y"}});
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_NE(outcome.err.find("ZENTAVIR_BALANCE_HOST"), std::string::npos) << outcome.err;
+    const Finished finished =
+        support::RunToEnd(ZENTAVIR_CLI_PATH, {"H2+O2=H2O"},
+                          {{"ZENTAVIR_BALANCE_HOST", server.Host() + "/x?reaction=y"}});
+    EXPECT_EQ(finished.exit_code, 2);
+    EXPECT_NE(finished.err.find("ZENTAVIR_BALANCE_HOST"), std::string::npos) << finished.err;
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
 TEST_F(CliTest, HelpAndUsageMistakes) {
-    Outcome outcome = Run({"--help"});
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_NE(outcome.out.find("ZENTAVIR_BALANCE_HOST"), std::string::npos);
-    EXPECT_NE(outcome.out.find("ZENTAVIR_HOME_HOST"), std::string::npos);
+    Finished finished = Run({"--help"});
+    EXPECT_EQ(finished.exit_code, 0);
+    EXPECT_NE(finished.out.find("ZENTAVIR_BALANCE_HOST"), std::string::npos);
+    EXPECT_NE(finished.out.find("ZENTAVIR_HOME_HOST"), std::string::npos);
 
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"H2", "O2"}, {"--verbose"}, {"\xFF"}}) {
-        outcome = Run(arguments);
-        EXPECT_EQ(outcome.exit_code, 2) << arguments[0];
-        EXPECT_FALSE(outcome.err.empty());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    for (const Case& c : {
+             // Quoted back as typed: UTF-8 stays UTF-8.
+             Case{{"--vérbose"},
+                  "zentavir-cli: unknown option \"--vérbose\" (see zentavir-cli "
+                  "--help)\n"},
+             Case{{"H2", "-x", "O2"},
+                  "zentavir-cli: unknown option \"-x\" (see zentavir-cli --help)\n"},
+             // ... but never as bytes that drive the terminal.
+             Case{{"-\x1B[2J\xFF"},
+                  "zentavir-cli: unknown option \"-?[2J?\" (see zentavir-cli --help)\n"},
+             Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n"},
+         }) {
+        finished = Run(c.arguments);
+        EXPECT_EQ(finished.exit_code, 2) << c.arguments[0];
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, c.err);
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }

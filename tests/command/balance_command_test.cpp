@@ -1,60 +1,31 @@
 #include "command/balance_command.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "answer/cut_equation.h"
-#include "command/memory_box.h"
 #include "tests/loopback/loopback_server.h"
+#include "tests/support/answer_pages.h"
+#include "tests/support/press_fixture.h"
 
 namespace zentavir {
 namespace {
 
 using loopback::Reply;
+using support::BalancedPage;
+using testing::ThrowsMessage;
 
-// A box that remembers every text it was given.
-class RecordingBox : public MemoryBox {
-  public:
-    using MemoryBox::MemoryBox;
-    void SetText(const Text& text) override {
-        MemoryBox::SetText(text);
-        history.push_back(text);
-    }
-    std::vector<Text> history;
-};
-
-const std::string kSample = "sample line";
-const std::string kWait = "Wait...";
-
-// An answer page with the equation between the markers, as a balancing service writes it.
-std::string AnswerPage(const std::string& markup) {
-    return "<html><body><p>Result of the balancing</p>\n<p>Balanced equation:<br>" + markup +
-           "<br><span class=\"balanced big\"></span></p>\n</body></html>\n";
-}
-
-class BalanceCommandTest : public testing::Test {
-  protected:
-    void Press() {
-        RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
-                          ServiceHosts{.balance = balance.Host(), .home = home.Host()});
-    }
-
-    loopback::Server home;
-    loopback::Server balance;
-    RecordingBox Edit1{"H2 + O2 = H2O"};
-    RecordingBox Memo1{kSample};
-    RecordingBox Memo2{kWait};
-    HttpClient IdHTTP1;
-};
+class BalanceCommandTest : public support::PressFixture {};
 
 TEST_F(BalanceCommandTest, VisitsHomeThenShowsTheEquation) {
     home.Script(Reply::Ok("Домашняя страница"));
-    const std::string page = AnswerPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O");
+    const std::string page = BalancedPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O");
     balance.Script(Reply::Ok(page));
 
-    Press();
+    const PressOutcome outcome = Press();
 
     ASSERT_EQ(home.Requests().size(), 1u);
     EXPECT_EQ(home.Requests()[0].bytes.substr(0, 16), "GET / HTTP/1.1\r\n");
@@ -64,26 +35,33 @@ TEST_F(BalanceCommandTest, VisitsHomeThenShowsTheEquation) {
     // The status box: the home page's text (in Windows-1251) added as a line, cleared, the
     // answer added as a line, then the first cut.
     EXPECT_EQ(Memo2.history,
-              (std::vector<Text>{kWait + "\r\n\xC4\xEE\xEC\xE0\xF8\xED\xFF\xFF \xF1\xF2\xF0\xE0"
-                                         "\xED\xE8\xF6\xE0",
+              (std::vector<Text>{std::string(kWait) +
+                                     "\r\n\xC4\xEE\xEC\xE0\xF8\xED\xFF\xFF \xF1\xF2\xF0\xE0"
+                                     "\xED\xE8\xF6\xE0",
                                  "", page + "\r\n", FirstCut(page + "\r\n")}));
     EXPECT_EQ(Memo1.history, std::vector<Text>{"2H2+O2=2H2O"});
     EXPECT_TRUE(Edit1.history.empty());
+    EXPECT_EQ(outcome.verdict, Verdict::kPass);
+    EXPECT_EQ(outcome.answer, page + "\r\n");
 }
 
 TEST_F(BalanceCommandTest, RefusedReactionShowsFailAndKeepsTheResult) {
     home.Script(Reply::Ok("home"));
-    balance.Script(Reply::Ok("<p>Balanced equation: error, no balance</p> balanced big"));
+    const std::string page = "<p>Balanced equation: error, no balance</p> balanced big";
+    balance.Script(Reply::Ok(page));
 
-    Press();
+    const PressOutcome outcome = Press();
 
+    // The caller still has the page that was refused, to tell why.
+    EXPECT_EQ(outcome.verdict, Verdict::kFail);
+    EXPECT_EQ(outcome.answer, page + "\r\n");
     EXPECT_EQ(Memo2.GetText(), "Fail");
     EXPECT_EQ(Memo1.GetText(), kSample);
 }
 
 TEST_F(BalanceCommandTest, AnswerThatIsNotUtf8EmptiesBothBoxes) {
     home.Script(Reply::Ok("home"));
-    balance.Script(Reply::Ok(AnswerPage("2 H<sub>2</sub> \xFF + O<sub>2</sub>")));
+    balance.Script(Reply::Ok(BalancedPage("2 H<sub>2</sub> \xFF + O<sub>2</sub>")));
 
     Press();
 
@@ -92,15 +70,13 @@ TEST_F(BalanceCommandTest, AnswerThatIsNotUtf8EmptiesBothBoxes) {
 }
 
 TEST_F(BalanceCommandTest, UnreachableHomeSiteEndsThePressBeforeTheBalanceRequest) {
-    try {
-        RunBalanceCommand(
-            PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
-            ServiceHosts{.balance = balance.Host(),
-                         .home = "127.0.0.1:" + std::to_string(loopback::ClosedPort())});
-        ADD_FAILURE() << "no error";
-    } catch (const FetchError& error) {
-        EXPECT_EQ(std::string(error.what()), "Socket Error # 111\r\nConnection refused");
-    }
+    const ServiceHosts hosts{.balance = balance.Host(),
+                             .home = "127.0.0.1:" + std::to_string(loopback::ClosedPort())};
+    EXPECT_THAT(
+        [&] {
+            RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
+        },
+        ThrowsMessage<FetchError>("Socket Error # 111\r\nConnection refused"));
     EXPECT_EQ(balance.ConnectionCount(), 0u);
     EXPECT_EQ(Memo2.GetText(), kWait);
     EXPECT_EQ(Memo1.GetText(), kSample);
@@ -110,16 +86,7 @@ TEST_F(BalanceCommandTest, FailedBalanceRequestLeavesTheStatusBoxEmpty) {
     home.Script(Reply::Ok("home"));
     balance.Script(Reply::Status("HTTP/1.1 404 Not Found"));
 
-    EXPECT_THROW(
-        {
-            try {
-                Press();
-            } catch (const FetchError& error) {
-                EXPECT_EQ(std::string(error.what()), "HTTP/1.1 404 Not Found");
-                throw;
-            }
-        },
-        FetchError);
+    EXPECT_THAT([&] { Press(); }, ThrowsMessage<FetchError>("HTTP/1.1 404 Not Found"));
     EXPECT_EQ(Memo2.GetText(), "");
     EXPECT_EQ(Memo1.GetText(), kSample);
 }

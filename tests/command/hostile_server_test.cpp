@@ -2,14 +2,10 @@
 // lie about their length or framing, or break off. Each must end the press with an error within
 // the client's bounds, holding no more of the answer than the client's cap, and the next press
 // must work again.
-//
-// Faults covered one level down, on the client alone (tests/service/http_client_test.cpp): a reset
-// or close inside the body (ResetInsideTheBody, ClosedInsideTheBody), a slow drip under the
-// request bound (SlowDrip), over-long status and header lines (LongStatusLine, HugeHeaderLine), a
-// header of 300 KB (HugeHeader), bodies one byte over the cap in every framing.
 
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +16,9 @@
 
 #include "answer/cut_equation.h"
 #include "command/balance_command.h"
-#include "command/memory_box.h"
 #include "tests/loopback/loopback_server.h"
+#include "tests/support/answer_pages.h"
+#include "tests/support/press_fixture.h"
 
 namespace zentavir {
 namespace {
@@ -42,9 +39,7 @@ constexpr std::uint64_t kMostSent = 64 << 20;
 constexpr std::int64_t kMostResidentGrowth = 64 << 20;
 
 const std::string kPage =
-    "<html><body><p>Balanced equation:<br>2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O<br>"
-    "<span class=\"balanced big\"></span></p></body></html>";
-const std::string kSample = "sample line";
+    support::BalancedPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O");
 
 std::int64_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -88,20 +83,13 @@ struct HostileAnswer {
 
 void PrintTo(const HostileAnswer& answer, std::ostream* out) { *out << answer.name; }
 
-// One press against a home site that answers and a balancing service that may not.
-class HostilePress : public testing::Test {
+// One press against a home site that answers and a balancing service that may not, with a
+// client whose bounds are short.
+class HostilePress : public support::PressFixture {
   protected:
-    void Press() {
-        RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
-                          ServiceHosts{.balance = balance.Host(), .home = home.Host()});
+    HostilePress()
+        : PressFixture({.connect_timeout = 2s, .request_timeout = 2s, .max_body_bytes = kBodyCap}) {
     }
-
-    loopback::Server home;
-    loopback::Server balance;
-    MemoryBox Edit1{"H2+O2=H2O"};
-    MemoryBox Memo1{kSample};
-    MemoryBox Memo2{"Wait..."};
-    HttpClient IdHTTP1{{.connect_timeout = 2s, .request_timeout = 2s, .max_body_bytes = kBodyCap}};
 };
 
 class HostileServerTest : public HostilePress, public testing::WithParamInterface<HostileAnswer> {};
@@ -111,12 +99,7 @@ TEST_P(HostileServerTest, EndsThePressWithItsMessageAndTheNextPressWorks) {
     balance.Script(GetParam().reply);
     {
         ResidentSampler memory;
-        try {
-            Press();
-            ADD_FAILURE() << "no error";
-        } catch (const FetchError& error) {
-            EXPECT_EQ(std::string(error.what()), GetParam().message);
-        }
+        EXPECT_THAT([this] { Press(); }, testing::ThrowsMessage<FetchError>(GetParam().message));
         EXPECT_LT(memory.Growth(), kMostResidentGrowth);
     }
     if (GetParam().stops_reading) {
