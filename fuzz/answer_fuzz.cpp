@@ -1,10 +1,12 @@
-// Any bytes as an answer page, through the check, both cuts and the converter.
+// Any bytes as an answer page, through the check, both cuts, the converter and the reading of a
+// refusal's reason.
 #include <cstdint>
 #include <string_view>
 
 #include "answer/check_answer.h"
 #include "answer/convert_equation_markup.h"
 #include "answer/cut_equation.h"
+#include "answer/failure_reason.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -25,6 +27,16 @@ void CheckConversion(std::string_view cut) {
     }
 }
 
+// The reason is one tidy line of the page's visible text, holding a failure word.
+void CheckReason(std::string_view page) {
+    const zentavir::Text reason = zentavir::FailureReason(page);
+    if (reason.empty()) return;
+    FUZZ_CHECK(reason.find('\n') == std::string::npos);
+    FUZZ_CHECK(reason.front() != ' ' && reason.back() != ' ');
+    FUZZ_CHECK(zentavir::CheckAnswer(reason) == zentavir::Verdict::kFail);
+    FUZZ_CHECK(zentavir::VisibleText(page).find(reason) != std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cuts.first.find(cuts.second) != std::string::npos);
     CheckConversion(page);
     CheckConversion(cuts.second);
+    CheckReason(page);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -64,6 +65,10 @@ TForm1::TForm1(HostsForPress hosts, QWidget* parent)
     PlaceOnScreen();
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // Button1 is the form's default button: Enter in the reaction field presses it. Qt gives a
+    // default button its Enter only inside a dialog, so the field hands it on; the memos keep
+    // Enter as a new line.
+    connect(Edit1, &QLineEdit::returnPressed, Button1, &QPushButton::click);
 }
 
 TForm1::~TForm1() = default;
