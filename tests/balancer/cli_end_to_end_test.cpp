@@ -2,39 +2,43 @@
 // real, over loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
-#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/service_process.h"
+#include "tests/reactions/reactions_table.h"
 
 namespace zentavir::balancer {
 namespace {
 
-struct CliOutcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliOutcome RunCli(unsigned port, const std::string& reaction) {
+support::Finished RunCli(unsigned port, const std::string& reaction) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    ChildProcess cli(ZENTAVIR_CLI_PATH, {reaction},
-                     {"ZENTAVIR_BALANCE_HOST=" + host, "ZENTAVIR_HOME_HOST=" + host});
-    CliOutcome outcome;
-    while (const auto line = cli.ReadLine()) outcome.out += *line + "\n";
-    const int status = cli.Wait();
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = cli.ErrorOutput();
-    return outcome;
+    return support::RunToEnd(ZENTAVIR_CLI_PATH, {reaction},
+                             {{"ZENTAVIR_BALANCE_HOST", host}, {"ZENTAVIR_HOME_HOST", host}});
 }
 
 TEST(CliEndToEnd, BalancesEveryTableRowThroughTheService) {
     ServiceProcess service;
     for (const ReactionRow& row : ReactionRows()) {
-        const CliOutcome outcome = RunCli(service.port(), row.reaction);
+        const support::Finished outcome = RunCli(service.port(), row.reaction);
         EXPECT_EQ(outcome.out, row.expected + "\n") << row.reaction << outcome.err;
         EXPECT_EQ(outcome.exit_code, row.expected == "Fail" ? 1 : 0) << row.reaction;
     }
+}
+
+TEST(CliEndToEnd, BalancesTheWholeTableAsOneWorksheet) {
+    ServiceProcess service;
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    std::string worksheet, expected;
+    bool any_fail = false;
+    for (const ReactionRow& row : ReactionRows()) {
+        worksheet += row.reaction + "\n";
+        expected += row.expected + "\n";
+        any_fail = any_fail || row.expected == "Fail";
+    }
+    const support::Finished outcome = support::RunToEnd(
+        ZENTAVIR_CLI_PATH, {}, {{"ZENTAVIR_BALANCE_HOST", host}, {"ZENTAVIR_HOME_HOST", host}},
+        worksheet);
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.exit_code, any_fail ? 1 : 0) << outcome.err;
 }
 
 TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
@@ -52,7 +56,7 @@ TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
           Case{"2H2(g) + O2(g) = H2O(l)", "2H2+O2=2H2O", 0},
           // The field's first text, and a charge: refused, so "Fail".
           Case{"Введите реакцию сюда", "Fail", 1}, Case{"Fe3+ + e = Fe2+", "Fail", 1}}) {
-        const CliOutcome outcome = RunCli(service.port(), c.typed);
+        const support::Finished outcome = RunCli(service.port(), c.typed);
         EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
     }
@@ -65,7 +69,7 @@ TEST(CliEndToEnd, StoppedServiceIsAnError) {
         port = service.port();
         service.Stop(SIGTERM);
     }
-    const CliOutcome outcome = RunCli(port, "H2+O2=H2O");
+    const support::Finished outcome = RunCli(port, "H2+O2=H2O");
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err, "");

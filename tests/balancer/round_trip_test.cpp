@@ -8,35 +8,23 @@
 #include "balancer/answer_page.h"
 #include "balancer/elements.h"
 #include "balancer/read_reaction.h"
-#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/through_the_tool.h"
+#include "tests/reactions/reactions_table.h"
+#include "tests/support/query_encoding.h"
 
 namespace zentavir::balancer {
 namespace {
 
-// The reaction as the service receives it from the tool: spaces dropped, one space put on each
-// side of every sign.
-std::string AsTheToolSendsIt(const std::string& typed) {
-    std::string sent;
-    for (const char c : typed) {
-        if (c == ' ') continue;
-        if (c == '+' || c == '=') {
-            sent += std::string(" ") + c + " ";
-        } else {
-            sent += c;
-        }
-    }
-    return sent;
-}
+using support::AsTheServiceReadsIt;
 
 class TableRoundTripTest : public testing::TestWithParam<ReactionRow> {};
 
 TEST_P(TableRoundTripTest, ToolShowsTheCheckedBalance) {
     const ReactionRow& row = GetParam();
     EXPECT_EQ(ThroughTheTool(AnswerPage(row.reaction)), row.expected) << row.reaction;
-    EXPECT_EQ(ThroughTheTool(AnswerPage(ReactionFromQuery(AsTheToolSendsIt(row.reaction)))),
+    EXPECT_EQ(ThroughTheTool(AnswerPage(ReactionFromQuery(AsTheServiceReadsIt(row.reaction)))),
               row.expected)
-        << AsTheToolSendsIt(row.reaction);
+        << AsTheServiceReadsIt(row.reaction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableRoundTripTest, testing::ValuesIn(ReactionRows()),

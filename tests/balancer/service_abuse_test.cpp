@@ -3,7 +3,6 @@
 // keep answering everyone else, stop reading what it will not take, and hold its memory.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "balancer/read_reaction.h"
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
+#include "tests/support/query_encoding.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -155,24 +155,9 @@ void PrintTo(const AtTheLimit& row, std::ostream* out) { *out << row.name; }
 
 class LimitTest : public ServiceAbuseTest, public testing::WithParamInterface<AtTheLimit> {};
 
-// The query value for a reaction: every byte but letters and digits as %XX.
-std::string QueryValue(const std::string& reaction) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string value;
-    for (const char c : reaction) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte)) {
-            value += c;
-        } else {
-            value += {'%', kHex[byte >> 4], kHex[byte & 15]};
-        }
-    }
-    return value;
-}
-
 TEST_P(LimitTest, IsBalancedOrRefusedWithItsReason) {
     const HttpAnswer answer =
-        Get(port(), "/balance.php?reaction=" + QueryValue(GetParam().reaction));
+        Get(port(), "/balance.php?reaction=" + support::PercentEncoded(GetParam().reaction));
     EXPECT_EQ(answer.status, 200);
     const std::string& shown = GetParam().shown;
     if (!shown.starts_with("Fail: ")) {

@@ -1,93 +1,19 @@
 #include "tests/balancer/service_process.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace zentavir::balancer {
-
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment) {
-    char path[] = "/tmp/zentavir-child-XXXXXX";
-    const int stderr_fd = mkstemp(path);
-    if (stderr_fd < 0) throw std::runtime_error("mkstemp");
-    stderr_path_ = path;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, stderr_fd, STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const int failed =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    close(stderr_fd);
-    stdout_ = pipe_fds[0];
-    if (failed != 0) throw std::runtime_error("cannot start " + program);
-}
-
-ChildProcess::~ChildProcess() {
-    if (pid_ > 0) Stop(SIGKILL);
-    if (stdout_ >= 0) close(stdout_);
-    unlink(stderr_path_.c_str());
-}
-
-std::optional<std::string> ChildProcess::ReadLine() {
-    while (pending_.find('\n') == std::string::npos) {
-        pollfd p{stdout_, POLLIN, 0};
-        if (poll(&p, 1, 20'000) <= 0) return std::nullopt;
-        char chunk[512];
-        const ssize_t n = read(stdout_, chunk, sizeof chunk);
-        if (n <= 0) return std::nullopt;
-        pending_.append(chunk, static_cast<std::size_t>(n));
-    }
-    const auto end = pending_.find('\n');
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-    return line;
-}
-
-int ChildProcess::Stop(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-    return Wait();
-}
-
-int ChildProcess::Wait() {
-    int status = -1;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) pid_ = -1;
-    return status;
-}
-
-std::string ChildProcess::ErrorOutput() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
     : ChildProcess(ZENTAVIR_SERVICE_PATH, [&] {

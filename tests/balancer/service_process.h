@@ -1,43 +1,15 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace zentavir::balancer {
 
-/// A program started for a test with its standard output on a pipe and its standard error in a
-/// file; killed when the object goes.
-class ChildProcess {
-  public:
-    /// Starts `program` with `arguments`, and `environment` ("NAME=value") added to this
-    /// process's own.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment = {});
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    /// The next line of standard output, or nothing at its end (waits at most 20 s).
-    std::optional<std::string> ReadLine();
-    /// Sends `signal` and waits for the end; the exit status as waitpid gives it.
-    int Stop(int signal);
-    /// Waits for the end without a signal; the exit status as waitpid gives it.
-    int Wait();
-    /// Everything written on standard error so far.
-    std::string ErrorOutput() const;
-    /// The process id, while it runs.
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-    std::string stderr_path_;
-    std::string pending_;
-};
+using support::ChildProcess;
 
 /// zentavir-service started on 127.0.0.1 with any free port and the extra `arguments`.
 class ServiceProcess : public ChildProcess {

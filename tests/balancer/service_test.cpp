@@ -6,38 +6,14 @@
 
 #include <memory>
 
-#include "tests/reactions/reactions_table.h"
+#include "service/encode_reaction.h"
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
+#include "tests/reactions/reactions_table.h"
+#include "tests/support/query_encoding.h"
 
 namespace zentavir::balancer {
 namespace {
-
-// The query value as the tool writes it: spaces dropped, "+" and "=" as form-encoded signs
-// with a space on each side, parentheses encoded, other bytes left as they are or, with
-// `encode_all`, every byte but letters, digits and "-._~" as %XX.
-std::string AsTheToolEncodesIt(const std::string& reaction, bool encode_all) {
-    std::string out;
-    for (const char c : reaction) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == ' ') continue;
-        if (c == '+') {
-            out += "+%2B+";
-        } else if (c == '=') {
-            out += "+%3D+";
-        } else if (c == '(') {
-            out += "%28";
-        } else if (c == ')') {
-            out += "%29";
-        } else if (!encode_all || std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += {'%', kHex[b >> 4], kHex[b & 15]};
-        }
-    }
-    return out;
-}
 
 class ServiceTest : public testing::Test {
   protected:
@@ -51,9 +27,10 @@ std::unique_ptr<ServiceProcess> ServiceTest::service_;
 
 TEST_F(ServiceTest, AnswersEveryTableRowAsTheToolAsksIt) {
     for (const ReactionRow& row : ReactionRows()) {
-        for (const bool encode_all : {false, true}) {
-            const HttpAnswer answer = Get(
-                port(), "/balance.php?reaction=" + AsTheToolEncodesIt(row.reaction, encode_all));
+        // As the tool writes the query, and with every byte but letters and digits as %XX.
+        for (const std::string& query :
+             {EncodeReaction(row.reaction), support::PercentEncoded(row.reaction)}) {
+            const HttpAnswer answer = Get(port(), "/balance.php?reaction=" + query);
             EXPECT_EQ(answer.status, 200);
             EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), "text/html; charset=utf-8");
             EXPECT_EQ(ThroughTheTool(answer.body), row.expected) << row.reaction;
