@@ -17,6 +17,7 @@
 #include "app/form/memo_box.h"
 #include "app/press_hosts/press_hosts.h"
 #include "tests/loopback/loopback_server.h"
+#include "tests/support/answer_pages.h"
 #include "text/code_page.h"
 
 namespace zentavir {
@@ -26,12 +27,10 @@ using loopback::Reply;
 
 const QString kSampleLine = u"Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO"_qs;
 
-// An answer page as a balancing service writes it: the equation between "<br>"s after
-// "Balanced equation", and "balanced big" further on.
-const std::string kAnswerPage =
-    "<html><body><p>Balanced equation:<br>K<sub>4</sub>Fe(CN)<sub>6</sub> + 6 H<sub>2</sub>"
-    "SO<sub>4</sub> + 6 H<sub>2</sub>O = 2 K<sub>2</sub>SO<sub>4</sub> + FeSO<sub>4</sub> + 3 "
-    "(NH<sub>4</sub>)<sub>2</sub>SO<sub>4</sub> + 6 CO<br><i>balanced big</i></p></body></html>";
+const std::string kAnswerPage = support::BalancedPage(
+    "K<sub>4</sub>Fe(CN)<sub>6</sub> + 6 H<sub>2</sub>SO<sub>4</sub> + 6 H<sub>2</sub>O = 2 "
+    "K<sub>2</sub>SO<sub>4</sub> + FeSO<sub>4</sub> + 3 (NH<sub>4</sub>)<sub>2</sub>SO<sub>4</sub> "
+    "+ 6 CO");
 const QByteArray kBalancedEquation = "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO";
 
 /// The error box as a test saw it before closing it.

@@ -1,5 +1,6 @@
 #include "service/http_client.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using loopback::After;
 using loopback::Reply;
+using testing::ThrowsMessage;
 
 // The headers every request carries after "Host" (and "Cookie"), in this order.
 const std::string kFixedHeaders =
@@ -148,12 +150,8 @@ TEST_P(AnswerErrorTest, RaisesItsMessageAndTheClientGoesOn) {
     server.Script(Reply::Ok("next"));
     HttpClient client({.connect_timeout = 2s, .request_timeout = 1500ms, .max_body_bytes = 1000});
 
-    try {
-        client.Get(server.Address("/balance.php?reaction=H2"));
-        ADD_FAILURE() << "no error";
-    } catch (const FetchError& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
-    }
+    EXPECT_THAT([&] { client.Get(server.Address("/balance.php?reaction=H2")); },
+                ThrowsMessage<FetchError>(GetParam().message));
     EXPECT_EQ(client.Get(server.Address("/")), "next");
 }
 
@@ -255,23 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HttpClient, RaisesSocketErrorsForHostsItCannotReach) {
     HttpClient client({.connect_timeout = 300ms, .request_timeout = 5s});
-    const auto message = [&client](const std::string& address) {
-        try {
-            client.Get(address);
-        } catch (const FetchError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
+    const auto get = [&client](const std::string& address) {
+        return [&client, address] { client.Get(address); };
     };
 
-    EXPECT_EQ(message("http://127.0.0.1:" + std::to_string(loopback::ClosedPort()) + "/"),
-              "Socket Error # 111\r\nConnection refused");
+    EXPECT_THAT(get("http://127.0.0.1:" + std::to_string(loopback::ClosedPort()) + "/"),
+                ThrowsMessage<FetchError>("Socket Error # 111\r\nConnection refused"));
     // A label longer than 63 characters cannot be asked of any name server, so the lookup fails
     // on this machine without a query going out.
-    EXPECT_EQ(message("http://" + std::string(64, 'a') + ".invalid/"),
-              "Socket Error # 11001\r\nHost not found.");
+    EXPECT_THAT(get("http://" + std::string(64, 'a') + ".invalid/"),
+                ThrowsMessage<FetchError>("Socket Error # 11001\r\nHost not found."));
     loopback::StalledPort stalled;
-    EXPECT_EQ(message("http://" + stalled.Host() + "/"), "Connect timed out.");
+    EXPECT_THAT(get("http://" + stalled.Host() + "/"),
+                ThrowsMessage<FetchError>("Connect timed out."));
 }
 
 }  // namespace

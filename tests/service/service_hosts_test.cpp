@@ -1,5 +1,6 @@
 #include "service/service_hosts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,12 +59,9 @@ TEST_F(ServiceHostsTest, VariablesReplaceTheBuiltInHosts) {
 
 TEST_F(ServiceHostsTest, RefusesAValueThatIsNoHost) {
     setenv("ZENTAVIR_HOME_HOST", "evil.example/x?y#", 1);
-    try {
-        ServiceHosts::FromEnvironment();
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_NE(std::string(error.what()).find("ZENTAVIR_HOME_HOST"), std::string::npos);
-    }
+    EXPECT_THAT(
+        [] { ServiceHosts::FromEnvironment(); },
+        testing::ThrowsMessage<std::invalid_argument>(testing::HasSubstr("ZENTAVIR_HOME_HOST")));
 }
 
 }  // namespace
