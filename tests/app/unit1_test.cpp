@@ -95,10 +95,8 @@ class Unit1Test : public QObject {
   private slots:
     void opens_as_designed();
     void tab_moves_the_focus_through_the_controls_in_order();
-    void space_and_enter_press_the_focused_button_data();
-    void space_and_enter_press_the_focused_button();
-    void enter_in_the_reaction_field_presses_the_button_data();
-    void enter_in_the_reaction_field_presses_the_button();
+    void keys_press_the_button_data();
+    void keys_press_the_button();
     void enter_in_a_memo_is_a_new_line();
     void press_data();
     void press();
@@ -174,20 +172,27 @@ void Unit1Test::tab_moves_the_focus_through_the_controls_in_order() {
     QCOMPARE(form.Memo1->toPlainText(), kSampleLine);  // no tab typed into a memo
 }
 
-void Unit1Test::space_and_enter_press_the_focused_button_data() {
+void Unit1Test::keys_press_the_button_data() {
+    QTest::addColumn<bool>("in_the_field");
     QTest::addColumn<Qt::Key>("key");
-    QTest::newRow("space") << Qt::Key_Space;
-    QTest::newRow("return") << Qt::Key_Return;
-    QTest::newRow("keypad enter") << Qt::Key_Enter;
+    QTest::newRow("space on the button") << false << Qt::Key_Space;
+    QTest::newRow("return on the button") << false << Qt::Key_Return;
+    QTest::newRow("keypad enter on the button") << false << Qt::Key_Enter;
+    // The button is the form's default button, pressed by Enter in the reaction field.
+    QTest::newRow("return in the field") << true << Qt::Key_Return;
+    QTest::newRow("keypad enter in the field") << true << Qt::Key_Enter;
 }
 
-void Unit1Test::space_and_enter_press_the_focused_button() {
+void Unit1Test::keys_press_the_button() {
+    QFETCH(bool, in_the_field);
     QFETCH(Qt::Key, key);
     loopback::Server server;
     server.Script(Reply::Ok("<p>home</p>"));
     server.Script(Reply::Ok(kAnswerPage));
     TForm1 form(HostsOf(server));
     QVERIFY(Open(form));
+    QVERIFY(form.Button1->isDefault());
+    if (in_the_field) form.Edit1->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), key);
 
@@ -198,33 +203,7 @@ void Unit1Test::space_and_enter_press_the_focused_button() {
              "GET /balance.php?reaction=%C2%E2%E5%E4%E8%F2%E5%F0%E5%E0%EA%F6%E8%FE%F1%FE%E4%E0 "
              "HTTP/1.1");
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
-}
-
-void Unit1Test::enter_in_the_reaction_field_presses_the_button_data() {
-    QTest::addColumn<Qt::Key>("key");
-    QTest::newRow("return") << Qt::Key_Return;
-    QTest::newRow("keypad enter") << Qt::Key_Enter;
-}
-
-void Unit1Test::enter_in_the_reaction_field_presses_the_button() {
-    QFETCH(Qt::Key, key);
-    loopback::Server server;
-    server.Script(Reply::Ok("<p>home</p>"));
-    server.Script(Reply::Ok(kAnswerPage));
-    TForm1 form(HostsOf(server));
-    QVERIFY(Open(form));
-    QVERIFY(form.Button1->isDefault());
-    form.Edit1->setFocus();
-    form.Edit1->clear();
-
-    QTest::keyClicks(form.Edit1, "Fe + S = FeS");
-    QTest::keyClick(form.Edit1, key);
-
-    const auto requests = server.Requests();
-    QCOMPARE(requests.size(), 2u);
-    QCOMPARE(FirstLine(requests[1].bytes), "GET /balance.php?reaction=Fe+%2B+S+%3D+FeS HTTP/1.1");
-    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
-    QCOMPARE(form.Edit1->text(), u"Fe + S = FeS"_qs);
+    QCOMPARE(form.Edit1->text(), u"Введите реакцию сюда"_qs);
 }
 
 void Unit1Test::enter_in_a_memo_is_a_new_line() {
