@@ -203,15 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   1},
                     WorksheetCase{"OneFailsAndOneErrs",
-                                  "H2+O2=H2O\nCO=CO2\n\nH2+O2=H2O\nFe+S=FeS\nH2+O2=H2O\n",
+                                  "H2+O2=H2O\nCO=CO2\n\nH2+O2=H2O\nFe+S=FeS\nH2+O2=H2O\n\xFF=H2\n",
                                   {Reply::Ok(BalancedPage(kHydrogenMarkup)), Reply::Ok(kRefusal),
                                    Reply::Status("HTTP/1.1 503 Service Unavailable"),
                                    Reply::Ok(RefusalPage("Down for maintenance.")),
                                    Reply::Ok(BalancedPage(kHydrogenMarkup))},
-                                  "2H2+O2=2H2O\nFail\n\n\n\n2H2+O2=2H2O\n",
+                                  "2H2+O2=2H2O\nFail\n\n\n\n2H2+O2=2H2O\n\n",
                                   "line 2: " + kRefusalReason +
                                       "\nline 4: HTTP/1.1 503 Service Unavailable.\n"
-                                      "line 5: The answer holds no equation.\n",
+                                      "line 5: The answer holds no equation.\n"
+                                      "line 7: zentavir-cli: the reaction is not valid UTF-8.\n",
                                   2,
                                   2},
                     WorksheetCase{"Empty", "", {}, "", "", 0, 0}),
