@@ -145,10 +145,10 @@ TEST_F(CliTest, PrintsTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
     EXPECT_EQ(finished.err, "HTTP/1.1 404 Not Found.\n");
 
     // A server's own text reaches the terminal without its control characters.
-    ScriptPress(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone"));
+    ScriptPress(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone\x98"));
     finished = Run({"H2+O2=H2O"});
     EXPECT_EQ(finished.exit_code, 2);
-    EXPECT_EQ(finished.err, "HTTP/1.1 404 ?]0;title??[2JGone.\n");
+    EXPECT_EQ(finished.err, "HTTP/1.1 404 ?]0;title??[2JGone?.\n");
 
     const std::string closed = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
     finished =
@@ -279,8 +279,8 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
              Case{{"H2", "-x", "O2"},
                   "zentavir-cli: unknown option \"-x\" (see zentavir-cli --help)\n"},
              // ... but never as bytes that drive the terminal.
-             Case{{"-\x1B[2J\xFF"},
-                  "zentavir-cli: unknown option \"-?[2J?\" (see zentavir-cli --help)\n"},
+             Case{{"-\x1B[2J\xFF\xC2\x9B"},
+                  "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n"},
              Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n"},
          }) {
         finished = Run(c.arguments);
