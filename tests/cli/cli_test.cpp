@@ -232,22 +232,27 @@ TEST_F(CliTest, WorksheetLinesAreSentAsTheWindowSendsThem) {
 }
 
 // With neither variable set, nothing outside the command is asked: the balancing service runs
-// inside it, and its requests leave no log lines on standard error.
+// inside it, and its requests leave no log lines on standard error (only a refusal's reason).
 TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
     struct Case {
         const char* typed;
         const char* out;
         int exit_code;
+        const char* err;
     };
-    for (const Case& c : {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2\n", 0},
-                          Case{"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
-                               "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO\n", 0},
-                          Case{"Fe3+ + e = Fe2+", "Fail\n", 1}}) {
-        const Outcome outcome =
-            RunCli({c.typed}, "", {{"ZENTAVIR_BALANCE_HOST", ""}, {"ZENTAVIR_HOME_HOST", ""}});
+    for (const Case& c :
+         {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2\n", 0, ""},
+          Case{"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
+               "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO\n", 0, ""},
+          Case{"Fe3+ + e = Fe2+", "Fail\n", 1,
+               "Уравнять не удалось (error): Fe3+ carries a charge: charged species and electrons "
+               "cannot be balanced here, because the result cannot show charges.\n"}}) {
+        const Finished outcome = support::RunToEnd(
+            ZENTAVIR_CLI_PATH, {c.typed},
+            {{"ZENTAVIR_BALANCE_HOST", std::nullopt}, {"ZENTAVIR_HOME_HOST", std::nullopt}});
         EXPECT_EQ(outcome.out, c.out) << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
-        EXPECT_EQ(outcome.err, "") << c.typed;
+        EXPECT_EQ(outcome.err, c.err) << c.typed;
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
