@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "balancer/elements.h"
+#include "balancer/one_way_balance.h"
 #include "balancer/read_reaction.h"
 #include "balancer/unbalanceable.h"
 
@@ -96,11 +97,37 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
     throw std::logic_error("unknown reason");
 }
 
+// From this many species on, elimination modulo a prime comes first: exact elimination's numbers
+// grow with the reaction, while the cheap route's cost does not depend on them. Below, exact
+// elimination on 64-bit numbers is the faster.
+constexpr std::size_t kModularFrom = 12;
+
+std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+    using B = SearchTooLarge::Bound;
+    switch (bound) {
+        case B::kConstraints:
+            return "its bound of " + std::to_string(limits.max_constraints) + " inequalities";
+        case B::kSteps:
+            return "its bound of " + std::to_string(limits.max_steps) + " candidate values";
+        case B::kBranches:
+            return "its bound of " + std::to_string(limits.max_branches) + " branches";
+        case B::kTime:
+            return "its bound of " + std::to_string(limits.max_time.count()) +
+                   " ms of processor time";
+        case B::kSpecies:
+            return "its bound on species";
+    }
+    throw std::logic_error("unknown bound");
+}
+
 template <class Int>
-Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits) {
+Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
+                        SearchDeadline& deadline) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
-    const auto x = SmallestBalance(m, limits);
-    if (!x) return Explain(reaction, Diagnose(m, limits));
+    std::optional<std::vector<Int>> x;
+    if (m.columns() >= kModularFrom) x = OneWayBalance(m);
+    if (!x) x = SmallestBalance(m, limits, &deadline);
+    if (!x) return Explain(reaction, Diagnose(m, limits, &deadline));
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
         Int sum = 0;
@@ -120,18 +147,17 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits) {
 
 Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) {
     SearchDeadline deadline(limits.max_time);
-    SearchLimits bounded = limits;
-    bounded.deadline = &deadline;
     try {
         try {
-            return Solve<CheckedInt>(reaction, bounded);
+            return Solve<CheckedInt>(reaction, limits, deadline);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, bounded);
+            return Solve<mpz_class>(reaction, limits, deadline);
         }
-    } catch (const SearchTooLarge&) {
+    } catch (const SearchTooLarge& e) {
         return Refusal{
             "this reaction balances in too many independent ways to search for its "
-            "smallest balance"};
+            "smallest balance: the search passed " +
+            Bound(e.bound, limits)};
     }
 }
 

@@ -101,4 +101,17 @@ inline bool Divides(const mpz_class& d, const mpz_class& a) {
 inline mpz_class ToMpz(CheckedInt a) { return mpz_class(static_cast<long>(a.value())); }
 inline const mpz_class& ToMpz(const mpz_class& a) { return a; }
 
+/// `a` as an Int; throws Overflow when it does not fit.
+template <class Int>
+Int FromMpz(const mpz_class& a);
+template <>
+inline CheckedInt FromMpz(const mpz_class& a) {
+    if (!a.fits_slong_p()) throw Overflow{};
+    return CheckedInt(a.get_si());
+}
+template <>
+inline mpz_class FromMpz(const mpz_class& a) {
+    return a;
+}
+
 }  // namespace zentavir::balancer

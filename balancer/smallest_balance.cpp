@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 
+#include "balancer/few_ways_search.h"
+
 namespace zentavir::balancer {
 namespace {
 
@@ -15,6 +17,10 @@ namespace {
 // Fourier-Motzkin elimination, and integrality is checked as soon as an unknown is fixed.
 
 constexpr std::size_t kMaxHistory = 128;
+
+// Candidate values the walk tries, for a reaction of two or three independent ways, before the
+// exact search takes over.
+constexpr std::uint64_t kWalkBeforeExactSearch = 1'000;
 
 // How many steps or combined pairs go between two looks at the clock.
 constexpr std::uint64_t kClockInterval = 64;
@@ -90,7 +96,8 @@ std::optional<Congruence<Int>> Merge(const Congruence<Int>& p, const Congruence<
 template <class Int>
 class Search {
   public:
-    Search(const Matrix<Int>& m, const SearchLimits& limits) : limits_(limits), n_(m.columns()) {
+    Search(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline)
+        : limits_(limits), deadline_(deadline), n_(m.columns()) {
         // Columns: 0 is S, 1..n are the coefficients. Row 0: S - x1 - ... - xn = 0.
         Matrix<Int> a(m.rows() + 1, n_ + 1);
         a(0, 0) = 1;
@@ -114,6 +121,12 @@ class Search {
         }
     }
 
+    /// How many independent ways the reaction balances in.
+    std::size_t Ways() const { return free_.size(); }
+
+    /// Lowers the bound on candidate values tried.
+    void LimitSteps(std::uint64_t steps) { limits_.max_steps = std::min(limits_.max_steps, steps); }
+
     std::optional<std::vector<Int>> Run(SearchGoal goal) {
         // With S fixed by the other unknowns, every balance sums to zero.
         if (free_.empty() || free_[0] != 0) return std::nullopt;
@@ -121,7 +134,7 @@ class Search {
             if (d.level == kNone) return std::nullopt;  // a coefficient that must be 0
         }
         if (free_.size() == 1) return OnlyBalance();
-        if (limits_.deadline != nullptr) limits_.deadline->Start();
+        if (deadline_ != nullptr) deadline_->Start();
         if (!Project()) return std::nullopt;
         if (goal == SearchGoal::kAnyExists) return std::vector<Int>{};
         values_.assign(free_.size(), Int(0));
@@ -163,7 +176,7 @@ class Search {
     // Projects {x >= 1} onto the first 1, 2, ... free unknowns; false when it is empty.
     bool Project() {
         const std::size_t d = free_.size();
-        if (n_ > kMaxHistory) throw SearchTooLarge{};
+        if (n_ > kMaxHistory) throw SearchTooLarge{SearchTooLarge::Bound::kSpecies};
         std::vector<Inequality<Int>> system;
         for (std::size_t j = 1; j <= n_; ++j) {
             Inequality<Int> q{std::vector<Int>(d), 1, {}};
@@ -212,11 +225,15 @@ class Search {
                     }
                     next.push_back(std::move(c));
                     // Bounds the work, not only what is kept: duplicates are few.
-                    if (next.size() > 4 * limits_.max_constraints) throw SearchTooLarge{};
+                    if (next.size() > 4 * limits_.max_constraints) {
+                        throw SearchTooLarge{SearchTooLarge::Bound::kConstraints};
+                    }
                 }
             }
             Deduplicate(next);
-            if (next.size() > limits_.max_constraints) throw SearchTooLarge{};
+            if (next.size() > limits_.max_constraints) {
+                throw SearchTooLarge{SearchTooLarge::Bound::kConstraints};
+            }
             system = std::move(next);
         }
         // Bounds on S alone must leave room for a value.
@@ -270,7 +287,7 @@ class Search {
         if (!whole) return false;
         for (Int v = lowest + Mod<Int>(whole->residue - lowest, whole->modulus);
              !has_upper || v <= highest; v += whole->modulus) {
-            if (++steps_ > limits_.max_steps) throw SearchTooLarge{};
+            if (++steps_ > limits_.max_steps) throw SearchTooLarge{SearchTooLarge::Bound::kSteps};
             CheckTime(steps_);
             values_[k] = v;
             if (!Integral(k)) continue;
@@ -282,9 +299,8 @@ class Search {
     // Throws SearchTooLarge once the deadline has passed; looks at the clock every so often
     // (`count` of the work that calls it), from the first time on.
     void CheckTime(std::uint64_t count) const {
-        if (count % kClockInterval == 1 && limits_.deadline != nullptr &&
-            limits_.deadline->Passed()) {
-            throw SearchTooLarge{};
+        if (count % kClockInterval == 1 && deadline_ != nullptr && deadline_->Passed()) {
+            throw SearchTooLarge{SearchTooLarge::Bound::kTime};
         }
     }
 
@@ -319,7 +335,8 @@ class Search {
         return true;
     }
 
-    const SearchLimits& limits_;
+    SearchLimits limits_;
+    SearchDeadline* deadline_;
     std::size_t n_;
     std::vector<std::size_t> free_;        // free columns, ascending; S first when S is free
     std::vector<std::size_t> free_index_;  // by column
@@ -334,13 +351,34 @@ class Search {
 
 template <class Int>
 std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
-                                                SearchGoal goal) {
-    return Search<Int>(m, limits).Run(goal);
+                                                SearchDeadline* deadline, SearchGoal goal) {
+    Search<Int> search(m, limits, deadline);
+    if (goal == SearchGoal::kAnyExists || !FewWays(search.Ways())) return search.Run(goal);
+    // Small counts leave few candidates, which the walk tries faster than the exact search
+    // sets up; large counts can leave a long way between the relaxation's bound and the first
+    // whole balance, which the exact search does not walk.
+    search.LimitSteps(kWalkBeforeExactSearch);
+    try {
+        return search.Run(goal);
+    } catch (const SearchTooLarge& e) {
+        if (e.bound == SearchTooLarge::Bound::kTime) throw;
+    }
+    Matrix<mpz_class> exact(m.rows(), m.columns());
+    for (std::size_t r = 0; r < m.rows(); ++r) {
+        for (std::size_t c = 0; c < m.columns(); ++c) exact(r, c) = ToMpz(m(r, c));
+    }
+    const auto x = FewWaysSmallestBalance(exact, limits, deadline);
+    if (!x) return std::nullopt;
+    std::vector<Int> balance;
+    for (const mpz_class& v : *x) balance.push_back(FromMpz<Int>(v));
+    return balance;
 }
 
 template std::optional<std::vector<CheckedInt>> SmallestBalance(const Matrix<CheckedInt>&,
-                                                                const SearchLimits&, SearchGoal);
+                                                                const SearchLimits&,
+                                                                SearchDeadline*, SearchGoal);
 template std::optional<std::vector<mpz_class>> SmallestBalance(const Matrix<mpz_class>&,
-                                                               const SearchLimits&, SearchGoal);
+                                                               const SearchLimits&, SearchDeadline*,
+                                                               SearchGoal);
 
 }  // namespace zentavir::balancer

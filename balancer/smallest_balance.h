@@ -44,34 +44,37 @@ class SearchDeadline {
 struct SearchLimits {
     std::size_t max_constraints = 5'000;  ///< bounds kept while projecting, per step
     std::uint64_t max_steps = 100'000;    ///< candidate values tried
+    std::uint64_t max_branches = 20'000;  ///< branches of the exact search for two or three ways
     /// How much processor time Balance may spend on the searches for one reaction in all.
     /// Steps on huge numbers cost far more than steps on small ones, so the step bound alone let
-    /// one short query hold a thread of the service for seconds. Counted on the thread's own
-    /// clock, so that a busy machine does not shorten it.
+    /// one short query hold a thread of the service. Counted on the thread's own clock, so that a
+    /// busy machine does not shorten it.
     std::chrono::milliseconds max_time{500};
-    /// The budget the searches share; Balance makes one of max_time for every reaction. None:
-    /// no bound on time.
-    SearchDeadline* deadline = nullptr;
 };
 
-/// Thrown when a search would pass its SearchLimits.
-struct SearchTooLarge {};
+/// Thrown when a search would pass one of its bounds; says which.
+struct SearchTooLarge {
+    enum class Bound { kConstraints, kSteps, kBranches, kTime, kSpecies };
+    Bound bound;
+};
 
 enum class SearchGoal { kSmallest, kAnyExists };
 
 /// The balance of `m` (elements × species, products negated) with every coefficient at least 1
 /// and the smallest sum of coefficients, ties going to the smallest first coefficient, then the
 /// second, and so on. Nothing when no balance has every coefficient positive. With kAnyExists,
-/// an empty vector only says that one exists. Throws Overflow (CheckedInt) or SearchTooLarge.
+/// an empty vector only says that one exists. The searches share `deadline` (none: no bound on
+/// time). Throws Overflow (CheckedInt) or SearchTooLarge.
 template <class Int>
 std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
+                                                SearchDeadline* deadline,
                                                 SearchGoal goal = SearchGoal::kSmallest);
 
 extern template std::optional<std::vector<CheckedInt>> SmallestBalance(const Matrix<CheckedInt>&,
                                                                        const SearchLimits&,
-                                                                       SearchGoal);
+                                                                       SearchDeadline*, SearchGoal);
 extern template std::optional<std::vector<mpz_class>> SmallestBalance(const Matrix<mpz_class>&,
                                                                       const SearchLimits&,
-                                                                      SearchGoal);
+                                                                      SearchDeadline*, SearchGoal);
 
 }  // namespace zentavir::balancer

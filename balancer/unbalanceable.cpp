@@ -3,7 +3,7 @@
 namespace zentavir::balancer {
 
 template <class Int>
-Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits) {
+Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline) {
     using Why = Unbalanceable::Why;
     const std::size_t n = m.columns();
     Matrix<Int> reduced = m;
@@ -44,12 +44,13 @@ Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits) {
     for (std::size_t j = 0; j < n; ++j) {
         Matrix<Int> moved = m;
         for (std::size_t r = 0; r < m.rows(); ++r) moved(r, j) = -moved(r, j);
-        if (SmallestBalance(moved, limits, SearchGoal::kAnyExists)) movers.species.push_back(j);
+        if (SmallestBalance(moved, limits, deadline, SearchGoal::kAnyExists))
+            movers.species.push_back(j);
     }
     return movers;
 }
 
-template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&);
-template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&);
+template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&, SearchDeadline*);
+template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&, SearchDeadline*);
 
 }  // namespace zentavir::balancer

@@ -18,11 +18,14 @@ struct Unbalanceable {
     std::vector<std::size_t> species;
 };
 
-/// Explains why SmallestBalance found nothing for `m`. Throws Overflow or SearchTooLarge.
+/// Explains why SmallestBalance found nothing for `m`; its searches share `deadline`. Throws
+/// Overflow or SearchTooLarge.
 template <class Int>
-Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits);
+Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline);
 
-extern template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&);
-extern template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&);
+extern template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&,
+                                       SearchDeadline*);
+extern template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&,
+                                       SearchDeadline*);
 
 }  // namespace zentavir::balancer

@@ -1,6 +1,10 @@
 // Balancing time per reaction over the table of reactions with checked balances: each row is its
 // own benchmark, and a summary gives the median and the slowest row (goal: under 5 µs and under 100
 // µs on one core). A second family times the whole answer page.
+//
+// The growth families show how the cost grows with the reaction: OneWay/n holds reactions of n
+// species over n − 1 elements that balance in one way (several seeds each); ManyWays/... holds
+// reactions with two and three independent ways whose counts grow to a billion.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include "balancer/answer_page.h"
 #include "balancer/balance.h"
 #include "tests/reactions/reactions_table.h"
+#include "tests/solver/synthetic_reactions.h"
 
 namespace {
 
@@ -21,15 +26,39 @@ std::vector<std::string> Reactions() {
     return reactions;
 }
 
-// Prints every row as usual, then per family the median and the slowest row.
+void AddBalanceBenchmark(const std::string& name, const std::string& reaction) {
+    benchmark::RegisterBenchmark(name.c_str(), [reaction](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(zentavir::balancer::BalanceText(reaction));
+    })->Unit(benchmark::kMicrosecond);
+}
+
+void AddGrowthBenchmarks() {
+    using namespace zentavir::balancer;
+    for (const int species : {5, 10, 20, 40, 80, 100}) {
+        for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+            AddBalanceBenchmark("OneWay/" + std::to_string(species) + "/" + std::to_string(seed),
+                                OneWayReaction(species, seed).text);
+        }
+    }
+    for (const std::uint64_t p : {3ull, 333ull, 33331ull, 33333ull, 100001ull, 999999937ull}) {
+        AddBalanceBenchmark("ManyWays/AlkaneBurning/" + std::to_string(p), AlkaneBurning(p));
+    }
+    for (const std::uint64_t a : {9ull, 999ull, 999999ull, 999999999ull}) {
+        AddBalanceBenchmark("ManyWays/HydrogenOxides/" + std::to_string(a),
+                            HydrogenOxides(a, a - 2));
+    }
+}
+
+// Prints every row as usual, then per family (the name up to its last "/") the median and the
+// slowest row.
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            auto& family = times_[name.substr(0, name.find('/'))];
-            family.emplace_back(run.GetAdjustedRealTime(), name);
+            auto& family = times_[name.substr(0, name.rfind('/'))];
+            family.emplace_back(run.GetAdjustedCPUTime(), name);
         }
     }
 
@@ -62,16 +91,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < reactions.size(); ++i) {
         const std::string& reaction = reactions[i];
         const std::string row = std::to_string(i + 1);
-        benchmark::RegisterBenchmark(("BalanceText/" + row).c_str(), [reaction](
-                                                                         benchmark::State& state) {
-            for (auto _ : state)
-                benchmark::DoNotOptimize(zentavir::balancer::BalanceText(reaction));
-        })->Unit(benchmark::kMicrosecond);
+        AddBalanceBenchmark("BalanceText/" + row, reaction);
         benchmark::RegisterBenchmark(("AnswerPage/" + row).c_str(), [reaction](
                                                                         benchmark::State& state) {
             for (auto _ : state) benchmark::DoNotOptimize(zentavir::balancer::AnswerPage(reaction));
         })->Unit(benchmark::kMicrosecond);
     }
+    AddGrowthBenchmarks();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -9,8 +9,10 @@
 #include <variant>
 
 #include "balancer/answer_page.h"
+#include "balancer/few_ways_search.h"
 #include "balancer/read_reaction.h"
 #include "tests/reactions/reactions_table.h"
+#include "tests/solver/synthetic_reactions.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -192,7 +194,10 @@ TEST(Limits, SearchSteps) {
     EXPECT_EQ(Outcome(many_ways), "9O2+7Fe+2Al+3Cr=2FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3");
     EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 5'000, .max_steps = 3}),
               "Fail: this reaction balances in too many independent ways to search for its "
-              "smallest balance");
+              "smallest balance: the search passed its bound of 3 candidate values");
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 2}),
+              "Fail: this reaction balances in too many independent ways to search for its "
+              "smallest balance: the search passed its bound of 2 inequalities");
 }
 
 TEST(Limits, SearchTime) {
@@ -200,7 +205,7 @@ TEST(Limits, SearchTime) {
     const SearchLimits no_time{.max_time = std::chrono::milliseconds(0)};
     const std::string too_many_ways =
         "Fail: this reaction balances in too many independent ways to search for its smallest "
-        "balance";
+        "balance: the search passed its bound of 0 ms of processor time";
     EXPECT_EQ(Outcome("O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", no_time), too_many_ways);
     // ... and one that balances in one way only needs no search.
     EXPECT_EQ(Outcome("C2H6+O2=H2O+CO2", no_time), "2C2H6+7O2=6H2O+4CO2");
@@ -329,6 +334,115 @@ TEST(SmallestBalance, MatchesExhaustiveSearchOnRandomReactions) {
     }
     // The generator must reach the integer search, not only reactions with one way.
     EXPECT_GE(balanced_many_ways, 40);
+}
+
+// The exact search for two or three ways, asked directly: small counts never reach it through
+// Balance, which walks their few candidates instead.
+std::optional<std::vector<int>> ExactSearch(const RandomReaction& r) {
+    Matrix<mpz_class> m(r.atoms[0].size(), r.atoms.size());
+    for (std::size_t j = 0; j < r.atoms.size(); ++j) {
+        for (std::size_t e = 0; e < r.atoms[j].size(); ++e) m(e, j) = r.atoms[j][e];
+    }
+    const auto x = FewWaysSmallestBalance(m, SearchLimits{}, nullptr);
+    if (!x) return std::nullopt;
+    std::vector<int> out;
+    for (const mpz_class& v : *x) out.push_back(static_cast<int>(v.get_si()));
+    return out;
+}
+
+TEST(FewWaysSearch, MatchesExhaustiveSearchOnRandomReactions) {
+    constexpr int kMaxSum = 20;
+    std::mt19937 random(20261215);
+    int compared = 0, none = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const RandomReaction r = MakeRandomReaction(random);
+        const std::size_t ways = IndependentBalances(r);
+        if (ways != 2 && ways != 3) continue;
+        const auto expected = ExhaustiveSmallest(r, kMaxSum);
+        const auto got = ExactSearch(r);
+        if (expected) {
+            EXPECT_EQ(got, expected) << r.text;
+            ++compared;
+        } else if (got) {
+            int sum = 0;
+            for (const int v : *got) sum += v;
+            EXPECT_GT(sum, kMaxSum) << r.text << " has a smaller balance than the search found";
+        } else {
+            ++none;
+        }
+    }
+    EXPECT_GE(compared, 100);
+    EXPECT_GE(none, 20);  // reactions with no balance that keeps every species on its side
+}
+
+// Families whose counts grow without end, each small enough here for the exhaustive search.
+RandomReaction AlkaneBurningAtoms(int p, int q) {  // CpHq + O2 = CO + CO2 + H2O; C, H, O
+    return {"C" + std::to_string(p) + "H" + std::to_string(q) + "+O2=CO+CO2+H2O",
+            {{p, q, 0}, {0, 0, 2}, {-1, 0, -1}, {-1, 0, -2}, {0, -2, -1}}};
+}
+RandomReaction HydrogenOxidesAtoms(int a, int b) {  // Ha + Ob = H2O + H2O2 + O3; H, O
+    return {"H" + std::to_string(a) + "+O" + std::to_string(b) + "=H2O+H2O2+O3",
+            {{a, 0}, {0, b}, {-2, -1}, {-2, -2}, {0, -3}}};
+}
+
+TEST(FewWaysSearch, MatchesExhaustiveSearchOnScaledDownFamilies) {
+    constexpr int kMaxSum = 45;
+    std::vector<RandomReaction> family;
+    for (int p = 1; p <= 6; ++p) {
+        for (const int q : {2 * p - 1, 2 * p + 1, 2 * p + 2, 2 * p + 3, 4 * p + 1}) {
+            if (q > 0) family.push_back(AlkaneBurningAtoms(p, q));
+        }
+    }
+    for (int a = 1; a <= 9; ++a) {
+        for (int b = 1; b <= 9; ++b) family.push_back(HydrogenOxidesAtoms(a, b));
+    }
+    int compared = 0;
+    for (const RandomReaction& r : family) {
+        const auto expected = ExhaustiveSmallest(r, kMaxSum);
+        if (!expected) continue;
+        ++compared;
+        EXPECT_EQ(ExactSearch(r), expected) << r.text;
+        const auto outcome = BalanceText(r.text);
+        ASSERT_TRUE(std::holds_alternative<Balanced>(outcome)) << r.text;
+        std::vector<int> got;
+        for (const mpz_class& c : std::get<Balanced>(outcome).coefficients)
+            got.push_back(static_cast<int>(c.get_si()));
+        EXPECT_EQ(got, *expected) << r.text;
+    }
+    EXPECT_GE(compared, 80);
+}
+
+TEST(FewWaysSearch, HugeCountsGetTheSmallestBalance) {
+    struct Case {
+        std::string reaction;
+        std::string balanced;
+    };
+    const Case cases[] = {
+        {"C100001H200003+O2=CO+CO2+H2O", "2C100001H200003+200003O2=200001CO+CO2+200003H2O"},
+        {"C33333H66667+O2=CO+CO2+H2O", "2C33333H66667+66667O2=66665CO+CO2+66667H2O"},
+        // q odd: a = 2, e = q, d = 1, c = 2p − 1, b = (2p + 1 + q) / 2.
+        {"C999999937H999999929+O2=CO+CO2+H2O",
+         "2C999999937H999999929+1499999902O2=1999999873CO+CO2+999999929H2O"},
+        {"H999999999+O999999997=H2O+H2O2+O3", "2H999999999+2O999999997=7H2O+999999992H2O2+O3"},
+        // Past 64 bits in the sum and in the coefficients.
+        {"((C1000000000)1000000000)10H2+O2=CO+CO2+H2O",
+         "((C1000000000)1000000000)10H2+5000000000000000001O2=9999999999999999999CO+CO2+H2O"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Outcome(c.reaction), c.balanced) << c.reaction;
+}
+
+TEST(OneWay, SyntheticReactionsOfEverySizeGetTheirBalance) {
+    for (const int species : {5, 10, 12, 20, 40, 80, 100}) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            const SyntheticReaction r = OneWayReaction(species, seed);
+            const auto outcome = BalanceText(r.text);
+            ASSERT_TRUE(std::holds_alternative<Balanced>(outcome)) << r.text;
+            std::vector<std::uint64_t> got;
+            for (const mpz_class& c : std::get<Balanced>(outcome).coefficients)
+                got.push_back(c.get_ui());
+            EXPECT_EQ(got, r.coefficients) << r.text;
+        }
+    }
 }
 
 }  // namespace
