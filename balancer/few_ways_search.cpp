@@ -254,19 +254,45 @@ class BranchAndBound {
     }
 
     std::optional<Vector> Run() {
+        if (w_.size() == 1) return OnLine();
         Branch();
         return best_;
     }
 
   private:
+    // One unknown: the constraints bound it from below and above, and the goal takes an end.
+    std::optional<Vector> OnLine() const {
+        std::optional<mpz_class> lowest, highest;
+        for (std::size_t i = 0; i < c_.rows.size(); ++i) {
+            const mpz_class& a = c_.rows[i][0];
+            const mpz_class& b = c_.bounds[i];
+            mpz_class q;
+            if (sgn(a) > 0) {
+                mpz_cdiv_q(q.get_mpz_t(), b.get_mpz_t(), a.get_mpz_t());
+                if (!lowest || q > *lowest) lowest = q;
+            } else if (sgn(a) < 0) {
+                mpz_fdiv_q(q.get_mpz_t(), b.get_mpz_t(), a.get_mpz_t());
+                if (!highest || q < *highest) highest = q;
+            } else if (sgn(b) > 0) {
+                return std::nullopt;
+            }
+        }
+        if (lowest && highest && *lowest > *highest) return std::nullopt;
+        const auto& end = sgn(w_[0]) > 0 ? lowest : highest;
+        if (!end) return best_;  // unbounded towards the goal: only a start offered can end it
+        return Vector{*end};
+    }
+
     // Keeps the recursion's stack small; a search this deep is one that would not end soon.
     static constexpr std::size_t kMaxDepth = 400;
+    // Branches between two looks at the clock, which costs about as much as a small branch.
+    static constexpr std::uint64_t kClockInterval = 8;
 
     void Branch(std::size_t depth = 0) {
         if (++branches_ > limits_.max_branches || depth > kMaxDepth) {
             throw SearchTooLarge{SearchTooLarge::Bound::kBranches};
         }
-        if (deadline_ != nullptr && deadline_->Passed()) {
+        if (branches_ % kClockInterval == 1 && deadline_ != nullptr && deadline_->Passed()) {
             throw SearchTooLarge{SearchTooLarge::Bound::kTime};
         }
         const auto point = Minimize(c_, w_);

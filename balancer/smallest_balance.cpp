@@ -20,7 +20,7 @@ constexpr std::size_t kMaxHistory = 128;
 
 // Candidate values the walk tries, for a reaction of two or three independent ways, before the
 // exact search takes over.
-constexpr std::uint64_t kWalkBeforeExactSearch = 1'000;
+constexpr std::uint64_t kWalkBeforeExactSearch = 100;
 
 // How many steps or combined pairs go between two looks at the clock.
 constexpr std::uint64_t kClockInterval = 64;

@@ -40,7 +40,7 @@ void AddGrowthBenchmarks() {
                                 OneWayReaction(species, seed).text);
         }
     }
-    for (const std::uint64_t p : {3ull, 333ull, 33331ull, 33333ull, 100001ull, 999999937ull}) {
+    for (const std::uint64_t p : {3ull, 333ull, 33331ull, 33333ull, 100001ull, 499999999ull}) {
         AddBalanceBenchmark("ManyWays/AlkaneBurning/" + std::to_string(p), AlkaneBurning(p));
     }
     for (const std::uint64_t a : {9ull, 999ull, 999999ull, 999999999ull}) {
