@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "balancer/few_ways_search.h"
+#include "balancer/lattice_search.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -15,12 +15,16 @@ namespace {
 // smallest point is found by fixing the free unknowns one after the other, each at its smallest
 // possible value: exact bounds for each come from projecting the inequalities x >= 1 with
 // Fourier-Motzkin elimination, and integrality is checked as soon as an unknown is fixed.
+//
+// This walk is fast while few candidates lie between the bounds and the answer; when it passes
+// its bounds, the exact lattice search (lattice_search.h) takes over, whose cost does not grow
+// with the counts.
 
 constexpr std::size_t kMaxHistory = 128;
 
 // Candidate values the walk tries, for a reaction of two or three independent ways, before the
 // exact search takes over.
-constexpr std::uint64_t kWalkBeforeExactSearch = 100;
+constexpr std::uint64_t kShortWalk = 100;
 
 // How many steps or combined pairs go between two looks at the clock.
 constexpr std::uint64_t kClockInterval = 64;
@@ -353,11 +357,12 @@ template <class Int>
 std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
                                                 SearchDeadline* deadline, SearchGoal goal) {
     Search<Int> search(m, limits, deadline);
-    if (goal == SearchGoal::kAnyExists || !FewWays(search.Ways())) return search.Run(goal);
+    if (goal == SearchGoal::kAnyExists || search.Ways() < 2) return search.Run(goal);
     // Small counts leave few candidates, which the walk tries faster than the exact search
     // sets up; large counts can leave a long way between the relaxation's bound and the first
-    // whole balance, which the exact search does not walk.
-    search.LimitSteps(kWalkBeforeExactSearch);
+    // whole balance, which the exact search does not walk. With two or three ways the exact
+    // search is cheap, so the walk gets only a short try.
+    if (search.Ways() <= 3) search.LimitSteps(kShortWalk);
     try {
         return search.Run(goal);
     } catch (const SearchTooLarge& e) {
@@ -367,7 +372,7 @@ std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const Sear
     for (std::size_t r = 0; r < m.rows(); ++r) {
         for (std::size_t c = 0; c < m.columns(); ++c) exact(r, c) = ToMpz(m(r, c));
     }
-    const auto x = FewWaysSmallestBalance(exact, limits, deadline);
+    const auto x = LatticeSmallestBalance(exact, limits, deadline);
     if (!x) return std::nullopt;
     std::vector<Int> balance;
     for (const mpz_class& v : *x) balance.push_back(FromMpz<Int>(v));

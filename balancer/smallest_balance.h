@@ -40,11 +40,12 @@ class SearchDeadline {
     bool started_ = false;
 };
 
-/// Bounds on the search for the smallest balance of a reaction that balances in many ways.
+/// Bounds on the search for the smallest balance of a reaction that balances in many ways: the
+/// walk through candidate values first, then, past the walk's bounds, the exact lattice search.
 struct SearchLimits {
-    std::size_t max_constraints = 5'000;  ///< bounds kept while projecting, per step
-    std::uint64_t max_steps = 100'000;    ///< candidate values tried
-    std::uint64_t max_branches = 20'000;  ///< branches of the exact search for two or three ways
+    std::size_t max_constraints = 5'000;  ///< bounds the walk keeps while projecting, per step
+    std::uint64_t max_steps = 100'000;    ///< candidate values the walk tries
+    std::uint64_t max_branches = 20'000;  ///< branches of the exact lattice search
     /// How much processor time Balance may spend on the searches for one reaction in all.
     /// Steps on huge numbers cost far more than steps on small ones, so the step bound alone let
     /// one short query hold a thread of the service. Counted on the thread's own clock, so that a

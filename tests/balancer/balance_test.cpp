@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "balancer/answer_page.h"
-#include "balancer/few_ways_search.h"
+#include "balancer/lattice_search.h"
 #include "balancer/read_reaction.h"
 #include "tests/reactions/reactions_table.h"
 #include "tests/solver/synthetic_reactions.h"
@@ -191,13 +191,15 @@ TEST(Limits, Nesting) {
 
 TEST(Limits, SearchSteps) {
     const std::string many_ways = "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
-    EXPECT_EQ(Outcome(many_ways), "9O2+7Fe+2Al+3Cr=2FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3");
-    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 5'000, .max_steps = 3}),
+    const std::string balanced = "9O2+7Fe+2Al+3Cr=2FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
+    EXPECT_EQ(Outcome(many_ways), balanced);
+    // Past the walk's bounds, the exact search finds the same balance...
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_steps = 3}), balanced);
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 2}), balanced);
+    // ... and past its own bound too, the refusal says which bound it was.
+    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_steps = 3, .max_branches = 2}),
               "Fail: this reaction balances in too many independent ways to search for its "
-              "smallest balance: the search passed its bound of 3 candidate values");
-    EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 2}),
-              "Fail: this reaction balances in too many independent ways to search for its "
-              "smallest balance: the search passed its bound of 2 inequalities");
+              "smallest balance: the search passed its bound of 2 branches");
 }
 
 TEST(Limits, SearchTime) {
@@ -336,28 +338,28 @@ TEST(SmallestBalance, MatchesExhaustiveSearchOnRandomReactions) {
     EXPECT_GE(balanced_many_ways, 40);
 }
 
-// The exact search for two or three ways, asked directly: small counts never reach it through
-// Balance, which walks their few candidates instead.
+// The exact search, asked directly: small counts seldom reach it through Balance, which walks
+// their few candidates instead.
 std::optional<std::vector<int>> ExactSearch(const RandomReaction& r) {
     Matrix<mpz_class> m(r.atoms[0].size(), r.atoms.size());
     for (std::size_t j = 0; j < r.atoms.size(); ++j) {
         for (std::size_t e = 0; e < r.atoms[j].size(); ++e) m(e, j) = r.atoms[j][e];
     }
-    const auto x = FewWaysSmallestBalance(m, SearchLimits{}, nullptr);
+    const auto x = LatticeSmallestBalance(m, SearchLimits{}, nullptr);
     if (!x) return std::nullopt;
     std::vector<int> out;
     for (const mpz_class& v : *x) out.push_back(static_cast<int>(v.get_si()));
     return out;
 }
 
-TEST(FewWaysSearch, MatchesExhaustiveSearchOnRandomReactions) {
+TEST(LatticeSearch, MatchesExhaustiveSearchOnRandomReactions) {
     constexpr int kMaxSum = 20;
     std::mt19937 random(20261215);
     int compared = 0, none = 0;
     for (int i = 0; i < 1500; ++i) {
         const RandomReaction r = MakeRandomReaction(random);
         const std::size_t ways = IndependentBalances(r);
-        if (ways != 2 && ways != 3) continue;
+        if (ways < 2) continue;
         const auto expected = ExhaustiveSmallest(r, kMaxSum);
         const auto got = ExactSearch(r);
         if (expected) {
@@ -385,7 +387,7 @@ RandomReaction HydrogenOxidesAtoms(int a, int b) {  // Ha + Ob = H2O + H2O2 + O3
             {{a, 0}, {0, b}, {-2, -1}, {-2, -2}, {0, -3}}};
 }
 
-TEST(FewWaysSearch, MatchesExhaustiveSearchOnScaledDownFamilies) {
+TEST(LatticeSearch, MatchesExhaustiveSearchOnScaledDownFamilies) {
     constexpr int kMaxSum = 45;
     std::vector<RandomReaction> family;
     for (int p = 1; p <= 6; ++p) {
@@ -412,7 +414,7 @@ TEST(FewWaysSearch, MatchesExhaustiveSearchOnScaledDownFamilies) {
     EXPECT_GE(compared, 80);
 }
 
-TEST(FewWaysSearch, HugeCountsGetTheSmallestBalance) {
+TEST(LatticeSearch, HugeCountsGetTheSmallestBalance) {
     struct Case {
         std::string reaction;
         std::string balanced;

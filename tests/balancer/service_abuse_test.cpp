@@ -208,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every level multiplies: a count of 10^288 hydrogen atoms, balanced exactly.
         AtTheLimit{"HugeCountsNested", Nested(kMaxNesting, "1000000000") + "=H2",
                    Nested(kMaxNesting, "1000000000") + "=5" + std::string(287, '0') + "H2"},
-        // Searching its smallest balance on numbers past 64 bits took seconds.
+        // Two independent ways with counts past 64 bits: the smallest balance, found exactly.
         AtTheLimit{"HugeCountsManyWays", "H999999999+O900000400O9=HO99999999+O90000040O",
-                   "Fail: this reaction balances in too many independent ways"}),
+                   "H999999999+115534353O900000400O9=999999999HO99999999+44232936O90000040O"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

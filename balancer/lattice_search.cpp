@@ -1,4 +1,4 @@
-#include "balancer/few_ways_search.h"
+#include "balancer/lattice_search.h"
 
 #include <algorithm>
 #include <utility>
@@ -243,9 +243,14 @@ mpz_class Ceil(const mpq_class& q) {
 // The integer v minimizing w·v under `constraints`, by depth-first branch and bound.
 class BranchAndBound {
   public:
+    /// `branches` counts the branches of every goal of one search, against limits.max_branches.
     BranchAndBound(Constraints constraints, Vector w, const SearchLimits& limits,
-                   SearchDeadline* deadline)
-        : c_(std::move(constraints)), w_(std::move(w)), limits_(limits), deadline_(deadline) {}
+                   SearchDeadline* deadline, std::uint64_t& branches)
+        : c_(std::move(constraints)),
+          w_(std::move(w)),
+          limits_(limits),
+          deadline_(deadline),
+          branches_(branches) {}
 
     /// Starts from a known integer point, if any, which bounds the search.
     void Offer(Vector v) {
@@ -331,7 +336,7 @@ class BranchAndBound {
     SearchDeadline* deadline_;
     std::optional<Vector> best_;
     mpz_class value_;
-    std::uint64_t branches_ = 0;
+    std::uint64_t& branches_;
 };
 
 // A basis (columns, species long) of the balances of `m`: each column is a whole balance, and
@@ -381,13 +386,14 @@ Columns BalanceLattice(const Matrix<mpz_class>& m) {
 
 }  // namespace
 
-std::optional<std::vector<mpz_class>> FewWaysSmallestBalance(const Matrix<mpz_class>& m,
+std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_class>& m,
                                                              const SearchLimits& limits,
                                                              SearchDeadline* deadline) {
     const std::size_t n = m.columns();
     // Balances x = origin + basis·v over whole v; each goal fixed narrows the basis by one.
     Vector origin(n, 0);
     Columns basis = BalanceLattice(m);
+    std::uint64_t branches = 0;
     for (std::size_t goal = 0; goal <= n && !basis.empty(); ++goal) {
         basis = Reduce(basis, deadline);
         const std::size_t k = basis.size();
@@ -410,7 +416,7 @@ std::optional<std::vector<mpz_class>> FewWaysSmallestBalance(const Matrix<mpz_cl
             constraints.rows.push_back(std::move(row));
             constraints.bounds.push_back(1 - origin[j]);
         }
-        BranchAndBound search(constraints, w, limits, deadline);
+        BranchAndBound search(constraints, w, limits, deadline, branches);
         if (goal == 0) {
             // The balances form a cone: a multiple of the relaxation's optimum that is whole is
             // a balance, and bounds the search.
