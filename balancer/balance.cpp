@@ -111,6 +111,8 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
             return "its bound of " + std::to_string(limits.max_steps) + " candidate values";
         case B::kBranches:
             return "its bound of " + std::to_string(limits.max_branches) + " branches";
+        case B::kDepth:
+            return "its bound on branches within branches";
         case B::kTime:
             return "its bound of " + std::to_string(limits.max_time.count()) +
                    " ms of processor time";

@@ -294,9 +294,10 @@ class BranchAndBound {
     static constexpr std::uint64_t kClockInterval = 8;
 
     void Branch(std::size_t depth = 0) {
-        if (++branches_ > limits_.max_branches || depth > kMaxDepth) {
+        if (++branches_ > limits_.max_branches) {
             throw SearchTooLarge{SearchTooLarge::Bound::kBranches};
         }
+        if (depth > kMaxDepth) throw SearchTooLarge{SearchTooLarge::Bound::kDepth};
         if (branches_ % kClockInterval == 1 && deadline_ != nullptr && deadline_->Passed()) {
             throw SearchTooLarge{SearchTooLarge::Bound::kTime};
         }

@@ -55,7 +55,7 @@ struct SearchLimits {
 
 /// Thrown when a search would pass one of its bounds; says which.
 struct SearchTooLarge {
-    enum class Bound { kConstraints, kSteps, kBranches, kTime, kSpecies };
+    enum class Bound { kConstraints, kSteps, kBranches, kDepth, kTime, kSpecies };
     Bound bound;
 };
 
