@@ -362,7 +362,7 @@ std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const Sear
     // sets up; large counts can leave a long way between the relaxation's bound and the first
     // whole balance, which the exact search does not walk. With two or three ways the exact
     // search is cheap, so the walk gets only a short try.
-    search.LimitSteps(kShortWalk);
+    if (search.Ways() <= 3) search.LimitSteps(kShortWalk);
     try {
         return search.Run(goal);
     } catch (const SearchTooLarge& e) {
