@@ -50,7 +50,7 @@ struct SearchLimits {
     /// Steps on huge numbers cost far more than steps on small ones, so the step bound alone let
     /// one short query hold a thread of the service. Counted on the thread's own clock, so that a
     /// busy machine does not shorten it.
-    std::chrono::milliseconds max_time{50};
+    std::chrono::milliseconds max_time{500};
 };
 
 /// Thrown when a search would pass one of its bounds; says which.
