@@ -26,6 +26,9 @@ constexpr std::size_t kMaxHistory = 128;
 // exact search takes over.
 constexpr std::uint64_t kShortWalk = 100;
 
+// The largest count for which the walk goes first with its whole bounds.
+constexpr long kSmallCount = 1 << 16;
+
 // How many steps or combined pairs go between two looks at the clock.
 constexpr std::uint64_t kClockInterval = 64;
 
@@ -351,6 +354,17 @@ class Search {
     std::uint64_t pairs_ = 0;  // pairs of bounds combined while projecting
 };
 
+// Whether every count in `m` is small enough for the walk to be the quicker search.
+template <class Int>
+bool SmallCounts(const Matrix<Int>& m) {
+    for (std::size_t r = 0; r < m.rows(); ++r) {
+        for (std::size_t c = 0; c < m.columns(); ++c) {
+            if (Abs(m(r, c)) > kSmallCount) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 template <class Int>
@@ -361,8 +375,9 @@ std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const Sear
     // Small counts leave few candidates, which the walk tries faster than the exact search
     // sets up; large counts can leave a long way between the relaxation's bound and the first
     // whole balance, which the exact search does not walk. With two or three ways the exact
-    // search is cheap, so the walk gets only a short try.
-    if (search.Ways() <= 3) search.LimitSteps(kShortWalk);
+    // search is cheap, so the walk gets only a short try; but with small counts it is the walk
+    // that is cheap, and a few such reactions would cost the exact search its whole time.
+    if (search.Ways() <= 3 && !SmallCounts(m)) search.LimitSteps(kShortWalk);
     try {
         return search.Run(goal);
     } catch (const SearchTooLarge& e) {
