@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 #include <unistd.h>
 
+#include "balancer/server/connection_watch.h"
 #include "balancer/server/log_writer.h"
+#include "balancer/server/open_file_limit.h"
 #include "balancer/server/request_handler.h"
 #include "balancer/server/request_tracking.h"
 
@@ -20,18 +23,28 @@ namespace zentavir::balancer {
 namespace {
 
 constexpr std::size_t kConnectionMemory = 64 * 1024;
+// Connections that libmicrohttpd takes beyond the limit, only to be answered 503 and closed at
+// once: at its own limit it stops accepting, and clients would wait unanswered.
+constexpr std::size_t kRefusalRoom = 64;
+// Files open besides the connections: standard streams, listening sockets, and per polling
+// thread its epoll and wake-up descriptors, with room.
+constexpr std::size_t kOtherFiles = 64;
+
+unsigned SearchThreads(unsigned asked, unsigned processors) {
+    if (asked != 0) return asked;
+    // One processor stays free of searches, for every other answer.
+    return processors > 1 ? processors - 1 : 1;
+}
 
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     : log_(options.log ? std::make_unique<LogWriter>(STDERR_FILENO) : nullptr),
-      tracking_(std::make_unique<RequestTracking>(log_.get())),
-      handler_(std::make_unique<RequestHandler>(log_.get(), options.fault_hook)),
       host_(options.bind) {
     sockaddr_in v4{};
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (options.log) flags |= MHD_USE_ERROR_LOG;
     if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
@@ -48,6 +61,18 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
                                  "\"");
     }
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+
+    const OpenFileFit fit = FitOpenFiles(options.max_connections, kRefusalRoom + kOtherFiles);
+    if (log_ != nullptr && !fit.note.empty()) log_->Write("zentavir-service: " + fit.note + "\n");
+    connection_limit_ = fit.connections;
+    connections_ = std::make_unique<ConnectionWatch>(connection_limit_,
+                                                     std::chrono::seconds(options.head_timeout));
+    searches_ = std::make_unique<SearchPool>(
+        SearchPoolSettings{SearchThreads(options.search_threads, threads), options.search_queue,
+                           options.search_queue_per_address});
+    tracking_ = std::make_unique<RequestTracking>(log_.get(), connections_.get());
+    handler_ = std::make_unique<RequestHandler>(*searches_, log_.get(), options.fault_hook);
+
     // The logger comes first, so that libmicrohttpd writes nothing past it.
     daemon_ = MHD_start_daemon(
         flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &RequestHandler::Handle,
@@ -55,10 +80,10 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
         tracking_.get(), MHD_OPTION_NOTIFY_CONNECTION, &RequestTracking::TrackConnection,
         tracking_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
-        options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
-        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_URI_LOG_CALLBACK,
-        &RequestTracking::StartRequest, tracking_.get(), MHD_OPTION_NOTIFY_COMPLETED,
-        &RequestTracking::EndRequest, tracking_.get(), MHD_OPTION_END);
+        static_cast<unsigned>(connection_limit_ + kRefusalRoom), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        options.max_per_address, MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout,
+        MHD_OPTION_URI_LOG_CALLBACK, &RequestTracking::StartRequest, tracking_.get(),
+        MHD_OPTION_NOTIFY_COMPLETED, &RequestTracking::EndRequest, tracking_.get(), MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
                                  std::to_string(options.port) + ": " + std::strerror(errno));
@@ -68,11 +93,24 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
 }
 
 BalanceHttpService::~BalanceHttpService() {
-    if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+    if (daemon_ == nullptr) return;
+    // libmicrohttpd must not stop with a connection suspended: every search still waiting is
+    // resumed to be answered busy, and every running one finishes first. Their answers are
+    // given a moment to go out before the connections close.
+    searches_->Stop();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (handler_->DeferredRequests() != 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    MHD_stop_daemon(daemon_);
 }
 
 std::string BalanceHttpService::Url() const {
     return "http://" + host_ + ":" + std::to_string(port_) + "/";
 }
+
+SearchLoad BalanceHttpService::Searches() const { return searches_->Load(); }
+
+std::size_t BalanceHttpService::OpenConnections() const { return connections_->Open(); }
 
 }  // namespace zentavir::balancer

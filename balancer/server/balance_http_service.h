@@ -3,25 +3,29 @@
 #include <memory>
 #include <string>
 
+#include "balancer/server/search_pool.h"
 #include "balancer/server/service_options.h"
 
 struct MHD_Daemon;
 
 namespace zentavir::balancer {
 
+class ConnectionWatch;
 class LogWriter;
 class RequestHandler;
 class RequestTracking;
 
 /// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
-/// own threads from construction to destruction. Neither copied nor moved: libmicrohttpd holds
-/// its handler.
+/// own threads from construction to destruction. Reactions that need a search are balanced on
+/// a bounded pool of threads of their own, fairly between client addresses. Neither copied nor
+/// moved: libmicrohttpd holds its handler.
 class BalanceHttpService {
   public:
     /// Starts listening (port 0: any free port). Throws std::runtime_error when the address
     /// cannot be used.
     explicit BalanceHttpService(const ServiceOptions& options);
-    /// Stops listening, closes every connection and waits for the service's threads.
+    /// Stops listening, answers the searches still waiting 503, closes every connection and
+    /// waits for the service's threads.
     ~BalanceHttpService();
     BalanceHttpService(const BalanceHttpService&) = delete;
     BalanceHttpService& operator=(const BalanceHttpService&) = delete;
@@ -30,9 +34,18 @@ class BalanceHttpService {
     unsigned Port() const { return port_; }
     /// The address it listens on, as "http://127.0.0.1:8731/".
     std::string Url() const;
+    /// The searches running and waiting at this moment; safe from any thread.
+    SearchLoad Searches() const;
+    /// The connections open at this moment; safe from any thread.
+    std::size_t OpenConnections() const;
+    /// The connection limit in force (lower than asked when the open-file limit is lower).
+    std::size_t ConnectionLimit() const { return connection_limit_; }
 
   private:
+    std::size_t connection_limit_ = 0;
     std::unique_ptr<LogWriter> log_;  // null with --quiet; outlives the daemon's callbacks
+    std::unique_ptr<ConnectionWatch> connections_;
+    std::unique_ptr<SearchPool> searches_;
     std::unique_ptr<RequestTracking> tracking_;
     std::unique_ptr<RequestHandler> handler_;
     MHD_Daemon* daemon_ = nullptr;

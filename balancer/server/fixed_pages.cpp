@@ -44,6 +44,9 @@ FixedPages::FixedPages()
       bad_request(
           StatusPage("400 Bad Request", "the request's header could be read in more than one way"),
           Caching::kNever),
+      busy(StatusPage("503 Service Unavailable",
+                      "the service is busy with other long searches: try it again in a moment"),
+           Caching::kNever),
       internal_error(StatusPage("500 Internal Server Error",
                                 "this request could not be answered; the service goes on"),
                      Caching::kNever) {

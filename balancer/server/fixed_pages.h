@@ -34,7 +34,8 @@ struct FixedPages {
     const FixedPage not_allowed;  ///< carries the Allow header
     const FixedPage too_large;
     const FixedPage no_reaction;
-    const FixedPage bad_request;     ///< a head a proxy could read otherwise; closes the connection
+    const FixedPage bad_request;  ///< a head a proxy could read otherwise; closes the connection
+    const FixedPage busy;  ///< 503: the searches' queue is full; Retry-After is added per answer
     const FixedPage internal_error;  ///< made ahead, so that a fault needs nothing new to answer
 };
 

@@ -1,24 +1,46 @@
 #include "balancer/server/request_handler.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
+#include "balancer/server/balance_work.h"
 #include "balancer/server/client_address.h"
+#include "balancer/server/connection_watch.h"
 #include "balancer/server/log_writer.h"
 #include "balancer/server/request_head_check.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_route.h"
 #include "balancer/server/request_state.h"
+#include "balancer/server/response_headers.h"
+#include "balancer/server/search_pool.h"
 
 namespace zentavir::balancer {
 namespace {
 
 // The longest body a GET or HEAD may carry; it is read and dropped.
 constexpr unsigned long long kMaxDroppedBody = 64 * 1024;
+// The longest wait that a busy answer asks for, in seconds.
+constexpr unsigned kLongestRetry = 120;
+
+// The request has been read as far as it will be: its deadline no longer applies. A body
+// counts with the head, so that neither can drip in for ever.
+void RequestRead(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    const auto* owner =
+        info != nullptr ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+    if (owner != nullptr && owner->watched != nullptr) owner->watched->RequestRead();
+}
 
 // Whether the request announces a body longer than kMaxDroppedBody, or one of no stated length.
 bool CarriesLongBody(MHD_Connection* connection) {
@@ -44,10 +66,90 @@ std::string_view AmbiguousHead(MHD_Connection* connection, std::string_view vers
     return check.Verdict(version);
 }
 
+// Whether the reaction in `text` is heavy work: it reads, and balancing it may search.
+bool IsHeavy(std::string_view text) {
+    const Outcome<Reaction> reaction = ReadReaction(text);
+    const auto* read = std::get_if<Reaction>(&reaction);
+    return read != nullptr && !IsQuickToBalance(*read);
+}
+
+// The answer page of a heavy request, made on the search pool while its connection waits
+// suspended; resuming the connection hands it back to libmicrohttpd.
+class AnswerSearch final : public SearchJob {
+  public:
+    enum class Result { kAnswered, kFailed, kClientLeft, kDropped };
+
+    AnswerSearch(MHD_Connection* connection, std::string reaction, FaultHook fault_hook)
+        : connection_(connection), reaction_(std::move(reaction)), fault_hook_(fault_hook) {}
+
+    void Run() override {
+        if (ClientLeft()) {
+            result_ = Result::kClientLeft;
+        } else {
+            try {
+                if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
+                page_ = AnswerPage(reaction_);
+                result_ = Result::kAnswered;
+            } catch (...) {
+                // The balancer's own checks throw on a result they reject; the request gets
+                // an error, and the pool goes on.
+                result_ = Result::kFailed;
+            }
+        }
+        MHD_resume_connection(connection_);
+    }
+
+    void Drop() override {
+        result_ = Result::kDropped;
+        MHD_resume_connection(connection_);
+    }
+
+    // Read only after the connection is resumed: the resumption orders them after Run's writes.
+    Result result() const { return result_; }
+    const std::string& page() const { return page_; }
+
+  private:
+    // A suspended connection is not polled, so a client that went away is only seen here: the
+    // socket reads as ended. Such a search would be work for nobody.
+    bool ClientLeft() const {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info == nullptr) return false;
+        char byte = 0;
+        return recv(info->connect_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
+    MHD_Connection* const connection_;
+    const std::string reaction_;
+    const FaultHook fault_hook_;
+    std::string page_;
+    Result result_ = Result::kDropped;
+};
+
 }  // namespace
 
-RequestHandler::RequestHandler(LogWriter* log, FaultHook fault_hook)
-    : log_(log), fault_hook_(fault_hook) {}
+// A request deferred to the search pool, from its suspension to the end of the request; counted
+// by the handler for as long as it lives.
+struct DeferredAnswer {
+    DeferredAnswer(MHD_Connection* connection, std::string reaction, std::string_view query,
+                   FaultHook fault_hook, std::atomic<std::size_t>& count)
+        : search(std::make_shared<AnswerSearch>(connection, std::move(reaction), fault_hook)),
+          query(query),
+          count(count) {
+        ++count;
+    }
+    ~DeferredAnswer() { --count; }
+    DeferredAnswer(const DeferredAnswer&) = delete;
+    DeferredAnswer& operator=(const DeferredAnswer&) = delete;
+
+    const std::shared_ptr<AnswerSearch> search;
+    const std::string query;
+    std::atomic<std::size_t>& count;
+    SearchPool::Admission admission = SearchPool::Admission::kStopped;
+};
+
+RequestHandler::RequestHandler(SearchPool& searches, LogWriter* log, FaultHook fault_hook)
+    : searches_(searches), log_(log), fault_hook_(fault_hook) {}
 
 MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const char* url,
                                   const char* method, const char* version,
@@ -69,11 +171,14 @@ MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const 
 MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view path,
                                 std::string_view method, std::string_view version,
                                 std::size_t* upload_data_size, RequestState* state) {
+    // Resumed from the search pool: its answer, or why there is none.
+    if (state->deferred) return FinishDeferred(connection, path, method, state);
     const bool readable = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
     if (!state->started) {
         state->started = true;
         // What a proxy in front could read otherwise is refused before anything else.
         if (!AmbiguousHead(connection, version).empty()) {
+            RequestRead(connection);
             return Refuse(connection, path, method, MHD_HTTP_BAD_REQUEST, pages_.bad_request,
                           state);
         }
@@ -84,6 +189,7 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
             // Nothing else bounds how long a body may go on: a short one is read and dropped
             // below, a longer one is refused before it is read (and the connection closed).
             if (CarriesLongBody(connection)) {
+                RequestRead(connection);
                 return Refuse(connection, path, method, MHD_HTTP_CONTENT_TOO_LARGE,
                               pages_.too_large, state);
             }
@@ -94,6 +200,7 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
         *upload_data_size = 0;  // a body on a GET means nothing here
         return MHD_YES;
     }
+    RequestRead(connection);
     return Route(connection, path, method, state);
 }
 
@@ -122,8 +229,12 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
         bytes = fixed->html.size();
         queued = MHD_queue_response(connection, route.status, fixed->response);
     } else {
+        std::string reaction = ReactionFromQuery(query);
+        if (IsHeavy(reaction)) {
+            return Defer(connection, query, std::move(reaction), state);
+        }
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-        const std::string page = AnswerPage(ReactionFromQuery(query));
+        const std::string page = AnswerPage(reaction);
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
         MHD_Response* response = NewPageResponse(page, true, CachingForStatus(route.status));
         bytes = page.size();
@@ -132,6 +243,71 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     }
     Log(connection, method, path, route.status, bytes, query, route.page == ServicePage::kAnswer,
         state);
+    return queued;
+}
+
+MHD_Result RequestHandler::Defer(MHD_Connection* connection, std::string_view query,
+                                 std::string reaction, RequestState* state) {
+    // The request's state holds it; the request's end frees it.
+    state->deferred = std::make_shared<DeferredAnswer>(connection, std::move(reaction), query,
+                                                       fault_hook_, deferred_);
+    DeferredAnswer& deferred = *state->deferred;
+    const std::string client = ClientAddress(connection);
+    // Suspended before the pool sees it, so that the pool's resumption always finds it
+    // suspended; a job the pool does not take is resumed at once and answered busy.
+    MHD_suspend_connection(connection);
+    try {
+        deferred.admission = searches_.Submit(client, deferred.search);
+    } catch (...) {
+        // Never left suspended: not taken, so answered busy.
+        deferred.admission = SearchPool::Admission::kStopped;
+    }
+    if (deferred.admission != SearchPool::Admission::kQueued) MHD_resume_connection(connection);
+    return MHD_YES;
+}
+
+MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::string_view path,
+                                          std::string_view method, RequestState* state) {
+    const DeferredAnswer& deferred = *state->deferred;
+    // Not taken by the pool, or dropped when it stopped: the service is busy.
+    const AnswerSearch::Result result = deferred.admission == SearchPool::Admission::kQueued
+                                            ? deferred.search->result()
+                                            : AnswerSearch::Result::kDropped;
+    if (result == AnswerSearch::Result::kClientLeft) return MHD_NO;  // closes the connection
+    unsigned status = MHD_HTTP_SERVICE_UNAVAILABLE;
+    std::size_t bytes = pages_.busy.html.size();
+    MHD_Result queued = MHD_NO;
+    if (result == AnswerSearch::Result::kDropped) {
+        queued = QueueBusy(connection);
+    } else if (result == AnswerSearch::Result::kFailed) {
+        status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+        bytes = pages_.internal_error.html.size();
+        queued = MHD_queue_response(connection, status, pages_.internal_error.response);
+    } else {
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
+        status = MHD_HTTP_OK;
+        MHD_Response* response =
+            NewPageResponse(deferred.search->page(), true, CachingForStatus(status));
+        bytes = deferred.search->page().size();
+        queued = MHD_queue_response(connection, status, response);
+        MHD_destroy_response(response);
+    }
+    Log(connection, method, path, status, bytes, deferred.query, true, state);
+    return queued;
+}
+
+MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection) {
+    // Searches take up to about a second each; those queued go first.
+    const SearchLoad load = searches_.Load();
+    const unsigned threads = std::max(1u, searches_.settings().threads);
+    const auto retry_after =
+        static_cast<unsigned>(std::min<std::size_t>(kLongestRetry, 1 + load.queued / threads));
+    MHD_Response* response = NewPageResponse(pages_.busy.html, false, Caching::kNever);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
+                            std::to_string(retry_after).c_str());
+    const MHD_Result queued =
+        MHD_queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
+    MHD_destroy_response(response);
     return queued;
 }
 

@@ -2,7 +2,9 @@
 
 #include <microhttpd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "balancer/server/fault_hook.h"
@@ -11,14 +13,18 @@
 namespace zentavir::balancer {
 
 class LogWriter;
+class SearchPool;
 struct RequestState;
 
 /// Answers the service's requests: reads what libmicrohttpd hands over, routes it, and queues
-/// the fixed page or the answer page for it, with one log line per request.
+/// the fixed page or the answer page for it, with one log line per request. Quick answers are
+/// made at once on the thread that polls the connection; heavy ones wait, their connection
+/// suspended, for their turn on the search pool.
 class RequestHandler {
   public:
     /// `log` takes the log lines (none when null); `fault_hook` is for tests (null otherwise).
-    explicit RequestHandler(LogWriter* log = nullptr, FaultHook fault_hook = nullptr);
+    explicit RequestHandler(SearchPool& searches, LogWriter* log = nullptr,
+                            FaultHook fault_hook = nullptr);
 
     /// libmicrohttpd's access handler (MHD_AccessHandlerCallback); `self` is the handler, and
     /// the request state the RequestState that StartRequest made. Throws nothing: whatever is
@@ -27,6 +33,9 @@ class RequestHandler {
                              const char* method, const char* version, const char* upload_data,
                              std::size_t* upload_data_size, void** request_state);
 
+    /// Requests deferred to the search pool and not yet done.
+    std::size_t DeferredRequests() const { return deferred_.load(); }
+
   private:
     MHD_Result Take(MHD_Connection* connection, std::string_view path, std::string_view method,
                     std::string_view version, std::size_t* upload_data_size, RequestState* state);
@@ -34,13 +43,20 @@ class RequestHandler {
                       unsigned status, const FixedPage& page, RequestState* state);
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method,
                      RequestState* state);
+    MHD_Result Defer(MHD_Connection* connection, std::string_view query, std::string reaction,
+                     RequestState* state);
+    MHD_Result FinishDeferred(MHD_Connection* connection, std::string_view path,
+                              std::string_view method, RequestState* state);
+    MHD_Result QueueBusy(MHD_Connection* connection);
     void Log(MHD_Connection* connection, std::string_view method, std::string_view path,
              unsigned status, std::size_t bytes, std::string_view reaction, bool has_reaction,
              RequestState* state) noexcept;
 
+    SearchPool& searches_;
     const FixedPages pages_;
     LogWriter* const log_;
     const FaultHook fault_hook_;
+    std::atomic<std::size_t> deferred_{0};
 };
 
 }  // namespace zentavir::balancer

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace zentavir::balancer {
+
+struct DeferredAnswer;
+class WatchedConnection;
 
 /// What the service keeps about one request from its request line to its end.
 struct RequestState {
     std::string target;    ///< the request target as it came, cut short, for the log
     bool started = false;  ///< the handler has taken the request's head
     bool logged = false;   ///< its log line is written
+    /// Set once the request waits for its answer on the search pool, its connection suspended.
+    std::shared_ptr<DeferredAnswer> deferred;
+};
+
+/// What the service keeps about one connection from its opening to its closing.
+struct ConnectionState {
+    unsigned requests = 0;  ///< request lines taken so far
+    /// The connection's deadlines; none when no watch bounds the connections, or when it was
+    /// over the limit.
+    WatchedConnection* watched = nullptr;
+    bool over_limit = false;  ///< answered 503 and shut down as it opened
 };
 
 }  // namespace zentavir::balancer

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "balancer/server/client_address.h"
+#include "balancer/server/connection_watch.h"
 #include "balancer/server/log_writer.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_state.h"
@@ -24,11 +25,6 @@ namespace {
 constexpr std::size_t kKeptTarget = 256;
 // Refusals whose connection has not closed yet, kept at most; beyond, the oldest goes.
 constexpr std::size_t kKeptRefusals = 64;
-
-// What the service keeps about one connection.
-struct ConnectionState {
-    unsigned requests = 0;  // request lines taken so far
-};
 
 ConnectionState* StateOf(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
@@ -79,6 +75,10 @@ void RequestTracking::EndRequest(void* self, MHD_Connection* connection, void** 
         tracking.Write(connection, state->target.c_str(), status);
     }
     delete state;
+    if (tracking.watch_ == nullptr) return;
+    if (ConnectionState* owner = StateOf(connection); owner != nullptr && owner->watched) {
+        tracking.watch_->AnswerDone(*owner->watched);
+    }
 }
 
 void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
@@ -86,12 +86,28 @@ void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
                                       MHD_ConnectionNotificationCode what) {
     auto& tracking = *static_cast<RequestTracking*>(self);
     if (what == MHD_CONNECTION_NOTIFY_STARTED) {
-        *connection_state = new (std::nothrow) ConnectionState;
+        auto* state = new (std::nothrow) ConnectionState;
+        *connection_state = state;
+        if (state == nullptr || tracking.watch_ == nullptr) return;
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info == nullptr) return;
+        try {
+            state->watched = tracking.watch_->Opened(info->connect_fd);
+            state->over_limit = state->watched == nullptr;
+        } catch (...) {
+            // Not watched: only the idle timeout bounds it.
+        }
         return;
     }
     auto* state = static_cast<ConnectionState*>(*connection_state);
     *connection_state = nullptr;
-    if (state != nullptr && state->requests == 0) {
+    // Forgotten by the watch before its socket closes, so that the watch never shuts down
+    // another connection's socket of the same number.
+    if (state != nullptr && tracking.watch_ != nullptr) tracking.watch_->Closed(state->watched);
+    if (state != nullptr && state->over_limit) {
+        tracking.Write(connection, "-", 503);
+    } else if (state != nullptr && state->requests == 0) {
         const Exchanged bytes = BytesExchanged(connection);
         // Sent something without a request line taken: a refusal of libmicrohttpd's. Received
         // something only: a line it could not read, or a client gone half-way.

@@ -8,15 +8,19 @@
 
 namespace zentavir::balancer {
 
+class ConnectionWatch;
 class LogWriter;
 
 /// Follows requests and connections through libmicrohttpd's callbacks, so that every request
-/// gets its log line, also one that libmicrohttpd refuses by itself and the handler never sees.
-/// Each callback takes the RequestTracking as its closure, and throws nothing.
+/// gets its log line, also one that libmicrohttpd refuses by itself and the handler never sees,
+/// and so that each connection is bounded by the watch. Each callback takes the
+/// RequestTracking as its closure, and throws nothing.
 class RequestTracking {
   public:
-    /// `log` takes the lines; none are written when it is null.
-    explicit RequestTracking(LogWriter* log) : log_(log) {}
+    /// `log` takes the lines; none are written when it is null. `watch` bounds the connections
+    /// and their deadlines; none when null.
+    explicit RequestTracking(LogWriter* log, ConnectionWatch* watch = nullptr)
+        : log_(log), watch_(watch) {}
 
     /// MHD_OPTION_URI_LOG_CALLBACK, run once a request line is read: makes the request's
     /// RequestState, which the handler then finds as its request state.
@@ -25,14 +29,15 @@ class RequestTracking {
     /// MHD_OPTION_NOTIFY_COMPLETED: writes the line of a request that the handler never
     /// answered, because libmicrohttpd refused it by itself (a header too large or malformed)
     /// or the client left or fell silent first, with the client's address and the status sent
-    /// (0: none); then frees the RequestState.
+    /// (0: none); then frees the RequestState, and starts the connection's deadline for its
+    /// next request.
     static void EndRequest(void* self, MHD_Connection* connection, void** request_state,
                            MHD_RequestTerminationCode why);
 
-    /// MHD_OPTION_NOTIFY_CONNECTION: counts the requests of each connection, and when one
-    /// closes before any request line was taken although bytes went either way, writes its
-    /// line: the client's address and the status libmicrohttpd refused it with (414, 505, ...),
-    /// 0 when it sent nothing back.
+    /// MHD_OPTION_NOTIFY_CONNECTION: hands each connection to the watch, counts its requests,
+    /// and when one closes before any request line was taken although bytes went either way,
+    /// writes its line: the client's address and the status it was refused with (503 past the
+    /// connection limit, 414, 505, ... from libmicrohttpd), 0 when nothing went back.
     static void TrackConnection(void* self, MHD_Connection* connection, void** connection_state,
                                 MHD_ConnectionNotificationCode what);
 
@@ -46,6 +51,7 @@ class RequestTracking {
     unsigned TakeRefusal(unsigned status) noexcept;
 
     LogWriter* const log_;
+    ConnectionWatch* const watch_;
     // The statuses of refusals whose line is not written yet, the newest last: libmicrohttpd
     // writes its message as it refuses, but closes the connection later, after others at times.
     std::mutex mutex_;

@@ -21,7 +21,9 @@ unsigned Number(std::string_view option, std::string_view text, unsigned low, un
 
 std::string ServiceUsage() {
     return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
-                        [--max-connections N] [--max-per-address N] [--quiet]
+                        [--head-timeout SECONDS] [--max-connections N] [--max-per-address N]
+                        [--search-threads N] [--search-queue N] [--search-queue-per-address N]
+                        [--quiet]
 
 The local balancing web service of Зентавир. It balances chemical equations exactly and
 answers with a page that the Зентавир tool reads, and that a browser shows:
@@ -36,8 +38,19 @@ Options:
                          every network of this machine, as in a lab or a school)
   --port N               port to listen on (default 8731; 0 picks any free port)
   --idle-timeout S       close a connection silent for S seconds (default 15)
-  --max-connections N    connections open at once (default 1024)
-  --max-per-address N    connections open at once from one address (default 128)
+  --head-timeout S       close a connection whose request (head and any body) has not
+                         arrived whole S seconds after the connection opened or after its
+                         previous answer (default 10)
+  --max-connections N    connections open at once (default 1024; one more is answered 503
+                         and closed at once; lowered to fit the open-file limit)
+  --max-per-address N    connections open at once from one address (default 128; one more
+                         is closed at once)
+  --search-threads N     reactions that may need a search are balanced N at a time, on
+                         batch threads (default 0: one less than the processors, at least 1)
+  --search-queue N       such reactions waiting for their turn, in all (default 256)
+  --search-queue-per-address N
+                         such reactions waiting from one address (default 64); past either
+                         bound the answer is 503 with Retry-After
   --quiet                write no request log
   --help                 print this text
   --version              print the name and version
@@ -47,6 +60,9 @@ At start the service prints the address it listens on, e.g.
 It writes one line per request on standard error (at most 512 bytes; when standard error
 is not read fast enough, lines are dropped and counted rather than holding up requests), and
 stops cleanly on SIGINT (Ctrl+C) or SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
+A reaction that balances in one way and has few species is answered at once; one that may
+need a search waits for its turn, each address having at most one search running at a time,
+so that one client's long searches never hold up anyone else's answers.
 )";
 }
 
@@ -83,6 +99,14 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
             options.max_connections = Number(option, value, 1, 100000);
         } else if (option == "--max-per-address") {
             options.max_per_address = Number(option, value, 1, 100000);
+        } else if (option == "--head-timeout") {
+            options.head_timeout = Number(option, value, 1, 86400);
+        } else if (option == "--search-threads") {
+            options.search_threads = Number(option, value, 0, 1024);
+        } else if (option == "--search-queue") {
+            options.search_queue = Number(option, value, 1, 100000);
+        } else if (option == "--search-queue-per-address") {
+            options.search_queue_per_address = Number(option, value, 1, 100000);
         } else {
             throw std::invalid_argument("unknown option \"" + std::string(option) + "\"");
         }

@@ -17,6 +17,10 @@ struct ServiceOptions {
     unsigned max_per_address = 128;
     bool log = true;  ///< a line per request, and libmicrohttpd's errors, on standard error
                       ///< (--quiet: none)
+    unsigned head_timeout = 10;   ///< seconds in which each request head must arrive whole
+    unsigned search_threads = 0;  ///< searches at once; 0: one less than the processors, at least 1
+    unsigned search_queue = 256;  ///< searches waiting, in all
+    unsigned search_queue_per_address = 64;  ///< searches waiting from one address
     bool help = false;
     bool version = false;
     FaultHook fault_hook = nullptr;  ///< tests only: forces a fault where a request is handled

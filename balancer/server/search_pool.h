@@ -1,0 +1,79 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace zentavir::balancer {
+
+/// Heavy work for the search pool: Run does it on a pool thread; Drop is called instead when
+/// the pool stops before its turn came. Either is called exactly once.
+class SearchJob {
+  public:
+    virtual ~SearchJob() = default;
+    virtual void Run() = 0;
+    virtual void Drop() = 0;
+};
+
+/// How much heavy work the pool takes.
+struct SearchPoolSettings {
+    unsigned threads = 1;                    ///< heavy jobs running at once, in all
+    std::size_t max_queued = 256;            ///< jobs waiting, in all
+    std::size_t max_queued_per_client = 64;  ///< jobs waiting from one client
+};
+
+/// Jobs in the pool at one moment.
+struct SearchLoad {
+    std::size_t running = 0;
+    std::size_t queued = 0;
+};
+
+/// A bounded pool of threads for heavy work, fair between clients: each client (an address)
+/// has at most one job running, and the clients with jobs waiting take turns. The threads run
+/// at a lower priority than the rest of the process, so that heavy work yields the processor
+/// to quick answers. Thread-safe.
+class SearchPool {
+  public:
+    explicit SearchPool(const SearchPoolSettings& settings);
+    /// Stops: drops the jobs still waiting, and waits for the running ones.
+    ~SearchPool();
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+
+    enum class Admission { kQueued, kPoolFull, kClientFull, kStopped };
+    /// Queues `job` for `client`, unless the queue, the client's share of it, or the pool's
+    /// time is over; only a queued job is ever run or dropped.
+    Admission Submit(const std::string& client, std::shared_ptr<SearchJob> job);
+
+    /// Stops taking jobs, drops the ones waiting and waits for the running ones.
+    void Stop();
+
+    SearchLoad Load() const;
+    const SearchPoolSettings& settings() const { return settings_; }
+
+  private:
+    struct Client {
+        std::deque<std::shared_ptr<SearchJob>> waiting;
+        bool running = false;
+    };
+
+    void Work();
+
+    const SearchPoolSettings settings_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_to_run_;
+    std::unordered_map<std::string, Client> clients_;
+    std::deque<std::string> turns_;  // clients with a job waiting and none running, in turn
+    std::size_t queued_ = 0;
+    std::size_t running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace zentavir::balancer
