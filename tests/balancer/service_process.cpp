@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -29,13 +30,21 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
     port_ = static_cast<unsigned>(std::stoul(line->substr(prefix.size())));
 }
 
-RawConnection::RawConnection(unsigned port) {
+RawConnection::RawConnection(unsigned port, const std::string& from) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        close(fd_);
+        throw std::runtime_error("cannot connect from " + from);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
         throw std::runtime_error("cannot connect");
     }
 }
@@ -96,6 +105,11 @@ std::optional<HttpAnswer> RawConnection::Receive(bool head_request) {
     return answer;
 }
 
+bool RawConnection::Pending() {
+    pollfd p{fd_, POLLIN, 0};
+    return !buffer_.empty() || poll(&p, 1, 0) > 0;
+}
+
 bool RawConnection::ClosedWithin(int seconds) {
     pollfd p{fd_, POLLIN, 0};
     while (poll(&p, 1, seconds * 1000) > 0) {
@@ -103,6 +117,23 @@ bool RawConnection::ClosedWithin(int seconds) {
         if (recv(fd_, chunk, sizeof chunk, 0) <= 0) return true;
     }
     return false;
+}
+
+std::pair<bool, std::string> RawConnection::DripUntilClosed(const std::string& bytes,
+                                                            int interval_ms, int most_seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(most_seconds);
+    for (std::size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        // A send that fails finds the connection closed.
+        if (i < bytes.size() && send(fd_, &bytes[i], 1, MSG_NOSIGNAL) != 1) return {true, buffer_};
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, interval_ms) > 0) {
+            char chunk[4096];
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return {true, buffer_};
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    return {false, buffer_};
 }
 
 HttpAnswer Get(unsigned port, const std::string& target) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -28,10 +29,11 @@ struct HttpAnswer {
     std::string body;
 };
 
-/// A client connection to 127.0.0.1:port that sends exactly the bytes it is given.
+/// A client connection to 127.0.0.1:port that sends exactly the bytes it is given, from the
+/// loopback address `from` (any of 127.0.0.0/8, to act as another client).
 class RawConnection {
   public:
-    explicit RawConnection(unsigned port);
+    explicit RawConnection(unsigned port, const std::string& from = "127.0.0.1");
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -44,8 +46,14 @@ class RawConnection {
                                std::uint64_t most);
     /// One answer, its body read by Content-Length; nothing if the server closed first.
     std::optional<HttpAnswer> Receive(bool head_request = false);
+    /// Whether the server has sent something, or closed, that is not read yet.
+    bool Pending();
     /// Whether the server closes the connection within `seconds` (reading what it sends).
     bool ClosedWithin(int seconds);
+    /// Sends `bytes` one at a time, one every `interval_ms`, until the server closes the
+    /// connection or `most_seconds` pass; whether it closed, and what it sent before.
+    std::pair<bool, std::string> DripUntilClosed(const std::string& bytes, int interval_ms,
+                                                 int most_seconds);
 
   private:
     bool Fill(int timeout_ms);

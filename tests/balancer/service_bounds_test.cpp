@@ -1,0 +1,90 @@
+// zentavir-service's bounds on connections, over real HTTP: a request head that drips in is
+// cut off at its deadline, and a connection past the limit is refused at once, never left
+// waiting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/balancer/service_process.h"
+
+namespace zentavir::balancer {
+namespace {
+
+constexpr const char* kHome = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+TEST(ServiceBounds, ClosesAHeadThatDripsPastItsDeadline) {
+    // Every byte comes well within the idle timeout, so only the head's deadline can close it.
+    ServiceProcess service({"--head-timeout", "1", "--idle-timeout", "60"});
+    RawConnection slow(service.port());
+    const auto [closed, answered] = slow.DripUntilClosed(
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(200, 'X'), 100, 15);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answered, "");
+    // Meanwhile, and after, others are answered.
+    EXPECT_EQ(Get(service.port(), "/").status, 200);
+}
+
+TEST(ServiceBounds, GivesEachRequestOnAConnectionItsOwnDeadline) {
+    ServiceProcess service({"--head-timeout", "2", "--idle-timeout", "60"});
+    RawConnection connection(service.port());
+    // Requests that come whole are answered, one after another, for longer than one deadline.
+    for (int i = 0; i < 3; ++i) {
+        connection.Send(kHome);
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer.has_value()) << i;
+        EXPECT_EQ(answer->status, 200);
+        usleep(900'000);
+    }
+    // Silent after an answer: the next head is due within the deadline too.
+    EXPECT_TRUE(connection.ClosedWithin(15));
+}
+
+TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
+    // A long head deadline: only the refusal can close the connection soon.
+    ServiceProcess service(
+        {"--max-connections", "3", "--head-timeout", "600", "--idle-timeout", "600"});
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(service.port()));
+        // Each is taken by the service before the next comes: it answers on it.
+        idle.back()->Send(kHome);
+        ASSERT_TRUE(idle.back()->Receive().has_value());
+    }
+    RawConnection over(service.port());
+    over.Send(kHome);
+    const auto refusal = over.Receive();
+    // A 503, or at least the end of the connection; never a wait.
+    if (refusal.has_value()) {
+        EXPECT_EQ(refusal->status, 503);
+        EXPECT_EQ(HeaderValue(refusal->head, "Retry-After"), "1");
+    }
+    EXPECT_TRUE(over.ClosedWithin(10));
+    // Once one goes, another is taken.
+    idle.pop_back();
+    bool answered = false;
+    for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+        RawConnection next(service.port());
+        next.Send(kHome);
+        const auto answer = next.Receive();
+        answered = answer.has_value() && answer->status == 200;
+        if (!answered) usleep(100'000);  // the service may not have seen the close yet
+    }
+    EXPECT_TRUE(answered);
+}
+
+TEST(ServiceBounds, FitsTheConnectionLimitToTheOpenFileLimit) {
+    // A hard limit of 200 open files cannot hold 1024 connections: the service says so and
+    // takes fewer.
+    ChildProcess service("/bin/sh",
+                         {"-c", "ulimit -n 200 && exec \"$0\" --port 0", ZENTAVIR_SERVICE_PATH});
+    const auto line = service.ReadLine();
+    ASSERT_TRUE(line.has_value()) << service.ErrorOutput();
+    EXPECT_NE(service.ErrorOutput().find("the open-file limit is 200, so at most"),
+              std::string::npos)
+        << service.ErrorOutput();
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
