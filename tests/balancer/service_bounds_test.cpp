@@ -27,15 +27,15 @@ TEST(ServiceBounds, ClosesAHeadThatDripsPastItsDeadline) {
 }
 
 TEST(ServiceBounds, GivesEachRequestOnAConnectionItsOwnDeadline) {
-    ServiceProcess service({"--head-timeout", "2", "--idle-timeout", "60"});
+    ServiceProcess service({"--head-timeout", "4", "--idle-timeout", "60"});
     RawConnection connection(service.port());
     // Requests that come whole are answered, one after another, for longer than one deadline.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         connection.Send(kHome);
         const auto answer = connection.Receive();
         ASSERT_TRUE(answer.has_value()) << i;
         EXPECT_EQ(answer->status, 200);
-        usleep(900'000);
+        usleep(1'500'000);
     }
     // Silent after an answer: the next head is due within the deadline too.
     EXPECT_TRUE(connection.ClosedWithin(15));
@@ -46,7 +46,7 @@ TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
     ServiceProcess service(
         {"--max-connections", "3", "--head-timeout", "600", "--idle-timeout", "600"});
     std::vector<std::unique_ptr<RawConnection>> idle;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         idle.push_back(std::make_unique<RawConnection>(service.port()));
         // Each is taken by the service before the next comes: it answers on it.
         idle.back()->Send(kHome);
