@@ -1,0 +1,406 @@
+// Attackers against a running zentavir-service while a victim measures ordinary requests.
+//
+//   service_abuse PORT SECONDS
+//
+// Runs one phase after another, each SECONDS long, all on loopback: the victim alone (its
+// unloaded figures), then the victim beside each kind of attacker. Attackers come from other
+// addresses of 127.0.0.0/8 (127.0.0.2 to 127.0.0.9), the victim from 127.0.0.1. Prints the
+// victim's throughput and latency and the attackers' answers for each phase, then whether the
+// goals were met; exits 1 when one was missed or when the victim got a wrong answer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kVictimConnections = 4;
+const std::string kOrdinary = "/balance.php?reaction=H2+%2B+O2+%3D+H2O";
+// The answer page must hold the balanced equation in the page's markup.
+const std::string kOrdinaryAnswer = "2 H<sub>2</sub><wbr> + O<sub>2</sub><wbr> = 2 H<sub>2</sub>O";
+
+// Percent-encodes every byte but letters and digits.
+std::string Encode(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            out += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += {'%', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return out;
+}
+
+std::string Target(const std::string& reaction) {
+    return "/balance.php?reaction=" + Encode(reaction);
+}
+
+// Elements for the made-up worst cases.
+const char* const kSymbols[] = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
+    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
+    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
+    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd"};
+
+// `species` species, each with `per_species` of the first `elements` elements, with nine-digit
+// counts: it balances in (species - elements) ways at least, and row reduction meets large
+// numbers. Sized to stay within the service's 4096 bytes.
+std::string Dense(int species, int elements, int per_species, unsigned seed) {
+    std::string text;
+    for (int j = 0; j < species; ++j) {
+        if (j > 0) text += j == species / 2 ? "=" : "+";
+        seed = seed * 1103515245u + 12345u;
+        const int first = static_cast<int>(seed % static_cast<unsigned>(elements));
+        for (int e = 0; e < per_species; ++e) {
+            seed = seed * 1103515245u + 12345u;
+            text +=
+                kSymbols[(first + e) % elements] + std::to_string(900'000'000 + seed % 99'999'999);
+        }
+    }
+    return text;
+}
+
+// One keep-alive HTTP/1.1 connection from a given loopback address.
+class Connection {
+  public:
+    // `stop`, when given, ends a wait for an answer: an attacker leaves when its phase ends.
+    Connection(unsigned port, const std::string& from, const std::atomic<bool>* stop = nullptr)
+        : port_(port), from_(from), stop_(stop) {}
+    ~Connection() { Close(); }
+
+    // The status of GET `target` and its body; nothing when the connection failed.
+    std::optional<std::pair<int, std::string>> Get(const std::string& target) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (fd_ < 0 && !Open()) return std::nullopt;
+            const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            if (SendAll(request)) {
+                if (auto answer = Receive()) return answer;
+            }
+            Close();  // the service closed a kept connection: once more on a fresh one
+        }
+        return std::nullopt;
+    }
+
+    bool Open() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from_.c_str(), &source.sin_addr);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+            connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+        buffer_.clear();
+    }
+
+    int fd() const { return fd_; }
+
+  private:
+    bool SendAll(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool Fill() {
+        pollfd p{fd_, POLLIN, 0};
+        for (int waited = 0;; waited += 100) {
+            if (waited >= 60'000 || (stop_ != nullptr && *stop_)) return false;
+            if (poll(&p, 1, 100) > 0) break;
+        }
+        char chunk[16384];
+        const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    std::optional<std::pair<int, std::string>> Receive() {
+        std::size_t end;
+        while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
+            if (!Fill()) return std::nullopt;
+        }
+        const std::string head = buffer_.substr(0, end);
+        buffer_.erase(0, end + 4);
+        const int status = std::atoi(head.c_str() + head.find(' ') + 1);
+        std::size_t length = 0;
+        for (std::size_t at = head.find("\r\n"); at != std::string::npos;
+             at = head.find("\r\n", at + 2)) {
+            if (strncasecmp(head.c_str() + at + 2, "Content-Length:", 15) == 0) {
+                length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+            }
+        }
+        while (buffer_.size() < length) {
+            if (!Fill()) return std::nullopt;
+        }
+        std::string body = buffer_.substr(0, length);
+        buffer_.erase(0, length);
+        if (head.find("Connection: close") != std::string::npos) Close();
+        return std::make_pair(status, std::move(body));
+    }
+
+    const unsigned port_;
+    const std::string from_;
+    const std::atomic<bool>* const stop_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+struct VictimFigures {
+    double per_second = 0;
+    double p50_ms = 0, p99_ms = 0, max_ms = 0;
+    std::uint64_t answered = 0, wrong = 0, failed = 0;
+};
+
+struct AttackFigures {
+    std::map<int, std::uint64_t> statuses;  // status → answers
+    std::uint64_t failed = 0;
+    std::uint64_t cut = 0;  // slow connections the service closed
+};
+
+// Ordinary requests on kVictimConnections connections for `seconds`.
+VictimFigures RunVictim(unsigned port, int seconds) {
+    std::vector<std::vector<double>> latencies(kVictimConnections);
+    std::vector<std::uint64_t> wrong(kVictimConnections), failed(kVictimConnections);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kVictimConnections; ++i) {
+        threads.emplace_back([&, i] {
+            Connection connection(port, "127.0.0.1");
+            latencies[i].reserve(1 << 20);
+            while (Clock::now() < end) {
+                const auto start = Clock::now();
+                const auto answer = connection.Get(kOrdinary);
+                const auto took = std::chrono::duration<double, std::milli>(Clock::now() - start);
+                if (!answer) {
+                    ++failed[i];
+                    continue;
+                }
+                if (answer->first != 200 ||
+                    answer->second.find(kOrdinaryAnswer) == std::string::npos) {
+                    ++wrong[i];
+                }
+                latencies[i].push_back(took.count());
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    std::vector<double> all;
+    VictimFigures figures;
+    for (int i = 0; i < kVictimConnections; ++i) {
+        all.insert(all.end(), latencies[i].begin(), latencies[i].end());
+        figures.wrong += wrong[i];
+        figures.failed += failed[i];
+    }
+    std::sort(all.begin(), all.end());
+    figures.answered = all.size();
+    figures.per_second = static_cast<double>(all.size()) / seconds;
+    if (!all.empty()) {
+        figures.p50_ms = all[all.size() / 2];
+        figures.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+        figures.max_ms = all.back();
+    }
+    return figures;
+}
+
+// Attackers, each on its own connection from `address`, asking for the targets in turn until
+// `stop`.
+void RunAttackers(unsigned port, const std::vector<std::string>& addresses, int per_address,
+                  const std::vector<std::string>& targets, std::atomic<bool>& stop,
+                  AttackFigures& figures) {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (const std::string& address : addresses) {
+        for (int i = 0; i < per_address; ++i) {
+            threads.emplace_back([&, address, i] {
+                Connection connection(port, address, &stop);
+                std::map<int, std::uint64_t> statuses;
+                std::uint64_t failed = 0;
+                for (std::size_t n = i; !stop; ++n) {
+                    const auto answer = connection.Get(targets[n % targets.size()]);
+                    if (answer) {
+                        ++statuses[answer->first];
+                    } else if (!stop) {
+                        ++failed;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+                const std::lock_guard lock(mutex);
+                for (const auto& [status, count] : statuses) figures.statuses[status] += count;
+                figures.failed += failed;
+            });
+        }
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+// Connections that send a request head one byte at a time, one byte per second each, from
+// `addresses`; a connection the service closes is opened again.
+void RunSlowHeads(unsigned port, const std::vector<std::string>& addresses, int per_address,
+                  std::atomic<bool>& stop, AttackFigures& figures) {
+    const std::string head =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 'x');
+    std::vector<std::unique_ptr<Connection>> slow;
+    std::vector<std::size_t> sent;
+    for (const std::string& address : addresses) {
+        for (int i = 0; i < per_address; ++i) {
+            slow.push_back(std::make_unique<Connection>(port, address));
+            slow.back()->Open();
+            sent.push_back(0);
+        }
+    }
+    while (!stop) {
+        for (std::size_t k = 0; k < slow.size() && !stop; ++k) {
+            Connection& c = *slow[k];
+            char byte = 0;
+            const bool closed = c.fd() < 0 || recv(c.fd(), &byte, 1, MSG_DONTWAIT) == 0 ||
+                                send(c.fd(), &head[sent[k] % head.size()], 1, MSG_NOSIGNAL) != 1;
+            if (closed) {
+                ++figures.cut;
+                c.Close();
+                c.Open();
+                sent[k] = 0;
+            } else {
+                ++sent[k];
+            }
+        }
+        for (int i = 0; i < 10 && !stop; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::vector<std::string> Addresses(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back("127.0.0." + std::to_string(2 + i));
+    return out;
+}
+
+void PrintVictim(const char* phase, const VictimFigures& v, const VictimFigures& unloaded) {
+    std::printf(
+        "abuse: %-44s victim %8.0f req/s (%3.0f%% of unloaded), p50 %6.2f ms, p99 %7.2f ms, "
+        "max %7.1f ms, wrong %llu, failed %llu\n",
+        phase, v.per_second, unloaded.per_second > 0 ? 100 * v.per_second / unloaded.per_second : 0,
+        v.p50_ms, v.p99_ms, v.max_ms, static_cast<unsigned long long>(v.wrong),
+        static_cast<unsigned long long>(v.failed));
+}
+
+void PrintAttack(const AttackFigures& a, int seconds) {
+    std::string statuses;
+    for (const auto& [status, count] : a.statuses) {
+        statuses += " " + std::to_string(status) + ": " + std::to_string(count) + " (" +
+                    std::to_string(count / static_cast<std::uint64_t>(seconds)) + "/s)";
+    }
+    std::printf("abuse: %-44s attackers' answers:%s; failed %llu; slow connections cut %llu\n", "",
+                statuses.empty() ? " none" : statuses.c_str(),
+                static_cast<unsigned long long>(a.failed), static_cast<unsigned long long>(a.cut));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: service_abuse PORT SECONDS\n");
+        return 2;
+    }
+    const auto port = static_cast<unsigned>(std::atoi(argv[1]));
+    const int seconds = std::max(1, std::atoi(argv[2]));
+    // The slow-head phase holds hundreds of sockets.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    const std::string expensive = Target("H999999999+O900000400O9=HO99999999+O90000040O");
+    const std::vector<std::string> worst = {
+        expensive,
+        Target("H999H999999999+O1999999+O100=H2O"),  // many ways, huge counts
+        Target("H99999+O900009+O900000001O9=HOO"),   // many ways, odd counts
+        Target(Dense(16, 15, 15, 1)),                // quick work at its largest
+        Target(Dense(60, 59, 4, 2)),  // one way at most, too many species for quick work
+        Target(Dense(40, 30, 6, 3)),  // ten ways, dense and large
+    };
+
+    struct Phase {
+        const char* name;
+        std::function<void(std::atomic<bool>&, AttackFigures&)> attack;
+        double p99_goal_ms;      // 0: none
+        double throughput_goal;  // share of unloaded, 0: none
+    };
+    const std::vector<Phase> phases = {
+        {"16 connections, 1 address, expensive query",
+         [&](auto& stop, auto& f) { RunAttackers(port, Addresses(1), 16, {expensive}, stop, f); },
+         50, 0.5},
+        {"16 connections, 8 addresses, expensive query",
+         [&](auto& stop, auto& f) { RunAttackers(port, Addresses(8), 2, {expensive}, stop, f); },
+         250, 0},
+        {"64 connections, 8 addresses, expensive query",
+         [&](auto& stop, auto& f) { RunAttackers(port, Addresses(8), 8, {expensive}, stop, f); },
+         250, 0},
+        {"32 connections, 8 addresses, worst cases",
+         [&](auto& stop, auto& f) { RunAttackers(port, Addresses(8), 4, worst, stop, f); }, 250, 0},
+        {"7 addresses x 100 slow heads, 1 byte/s",
+         [&](auto& stop, auto& f) { RunSlowHeads(port, Addresses(7), 100, stop, f); }, 250, 0},
+    };
+
+    const VictimFigures unloaded = RunVictim(port, seconds);
+    PrintVictim("unloaded", unloaded, unloaded);
+    bool met = unloaded.wrong == 0;
+    for (const Phase& phase : phases) {
+        std::atomic<bool> stop{false};
+        AttackFigures attack;
+        std::thread attacker([&] { phase.attack(stop, attack); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the attack under way
+        const VictimFigures victim = RunVictim(port, seconds);
+        stop = true;
+        attacker.join();
+        PrintVictim(phase.name, victim, unloaded);
+        PrintAttack(attack, seconds + 1);
+        const bool fast = phase.p99_goal_ms == 0 || victim.p99_ms < phase.p99_goal_ms;
+        const bool enough = victim.per_second >= phase.throughput_goal * unloaded.per_second;
+        if (phase.p99_goal_ms != 0 || phase.throughput_goal != 0) {
+            std::printf("abuse: %-44s goal (p99 < %.0f ms%s): %s\n", "", phase.p99_goal_ms,
+                        phase.throughput_goal != 0 ? ", >= 50% of unloaded throughput" : "",
+                        fast && enough && victim.wrong == 0 ? "met" : "MISSED");
+        }
+        met = met && fast && enough && victim.wrong == 0;
+        // Let the service finish what the attackers left before the next phase.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    return met ? 0 : 1;
+}
