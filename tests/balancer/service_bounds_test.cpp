@@ -1,5 +1,5 @@
-// zentavir-service's bounds on connections, over real HTTP: a request head that drips in is
-// cut off at its deadline, and a connection past the limit is refused at once, never left
+// zentavir-service's bounds on connections, over real HTTP: a request that drips in is cut off
+// at its deadline, and a connection past the limit is refused at once, never left
 // waiting.
 #include <gtest/gtest.h>
 
@@ -14,16 +14,23 @@ namespace {
 
 constexpr const char* kHome = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
-TEST(ServiceBounds, ClosesAHeadThatDripsPastItsDeadline) {
-    // Every byte comes well within the idle timeout, so only the head's deadline can close it.
+TEST(ServiceBounds, ClosesARequestThatDripsPastItsDeadline) {
+    // Every byte comes well within the idle timeout, so only the deadline can close it.
     ServiceProcess service({"--head-timeout", "1", "--idle-timeout", "60"});
-    RawConnection slow(service.port());
-    const auto [closed, answered] = slow.DripUntilClosed(
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(200, 'X'), 100, 15);
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(answered, "");
-    // Meanwhile, and after, others are answered.
-    EXPECT_EQ(Get(service.port(), "/").status, 200);
+    const std::string drips[] = {
+        // A head that never ends.
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(200, 'X'),
+        // A whole head, then a short body that a GET may carry, a byte at a time.
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 200\r\n\r\n" + std::string(200, 'X'),
+    };
+    for (const std::string& drip : drips) {
+        RawConnection slow(service.port());
+        const auto [closed, answered] = slow.DripUntilClosed(drip, 100, 15);
+        EXPECT_TRUE(closed) << drip.substr(0, 60);
+        EXPECT_EQ(answered, "") << drip.substr(0, 60);
+        // Meanwhile, and after, others are answered.
+        EXPECT_EQ(Get(service.port(), "/").status, 200);
+    }
 }
 
 TEST(ServiceBounds, GivesEachRequestOnAConnectionItsOwnDeadline) {
@@ -46,11 +53,13 @@ TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
     ServiceProcess service(
         {"--max-connections", "3", "--head-timeout", "600", "--idle-timeout", "600"});
     std::vector<std::unique_ptr<RawConnection>> idle;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<RawConnection>(service.port()));
         // Each is taken by the service before the next comes: it answers on it.
         idle.back()->Send(kHome);
-        ASSERT_TRUE(idle.back()->Receive().has_value());
+        const auto answer = idle.back()->Receive();
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->status, 200);
     }
     RawConnection over(service.port());
     over.Send(kHome);
