@@ -1,19 +1,12 @@
 #include "balancer/server/search_pool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <utility>
 
 namespace zentavir::balancer {
-namespace {
-
-// How far below the polling threads the pool's threads run: at nice 10 a thread gets about a
-// tenth of the share that one at nice 0 gets, when both want the processor.
-constexpr int kNiceness = 10;
-
-}  // namespace
 
 SearchPool::SearchPool(const SearchPoolSettings& settings) : settings_(settings) {
     const unsigned count = std::max(1u, settings_.threads);
@@ -64,8 +57,11 @@ SearchLoad SearchPool::Load() const {
 }
 
 void SearchPool::Work() {
-    // Linux keeps a niceness per thread; the call fails harmlessly where it does not.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+    // A batch thread keeps its full share of the processor, but a thread that wakes up to
+    // answer a request does not wait behind it. (A lower niceness would also starve searches
+    // behind every other process of the machine.) Where the policy is missing, nothing changes.
+    const sched_param no_priority{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &no_priority);
     std::unique_lock lock(mutex_);
     for (;;) {
         ready_to_run_.wait(lock, [this] { return stopping_ || !turns_.empty(); });

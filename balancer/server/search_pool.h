@@ -35,9 +35,9 @@ struct SearchLoad {
 };
 
 /// A bounded pool of threads for heavy work, fair between clients: each client (an address)
-/// has at most one job running, and the clients with jobs waiting take turns. The threads run
-/// at a lower priority than the rest of the process, so that heavy work yields the processor
-/// to quick answers. Thread-safe.
+/// has at most one job running, and the clients with jobs waiting take turns. The threads are
+/// batch threads (SCHED_BATCH), so that heavy work does not delay quick answers on waking.
+/// Thread-safe.
 class SearchPool {
   public:
     explicit SearchPool(const SearchPoolSettings& settings);
