@@ -1,16 +1,21 @@
 // Any bytes as what a request brings the balancing service, as far as the service handles it
 // itself (the HTTP is libmicrohttpd's): the method, the path and the decoded "reaction" value.
 // The route must follow the service's rules, the reaction text must be one the page can carry
-// (and what the page shows of it strict UTF-8 without control characters), and the request's
-// log line must stay one plain line whatever the request held.
+// (and what the page shows of it strict UTF-8 without control characters), a reaction answered
+// at once must need no search, and the request's log line must stay one plain line whatever the
+// request held.
 //
 // Input: METHOD "\n" PATH ["\n" REACTION]; without the second line break, no reaction.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "balancer/balance.h"
 #include "balancer/html_text.h"
 #include "balancer/read_reaction.h"
+#include "balancer/server/balance_work.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_route.h"
 #include "fuzz/fuzz_check.h"
@@ -110,6 +115,24 @@ void CheckShownText(std::string_view value) {
     }
 }
 
+// A reaction taken for quick work, answered at once, must never need the search: the balancer
+// gives it the same outcome without any search time.
+void CheckQuickWork(const std::string& text) {
+    const Outcome<Reaction> reaction = ReadReaction(text);
+    const auto* read = std::get_if<Reaction>(&reaction);
+    if (read == nullptr || !IsQuickToBalance(*read)) return;
+    SearchLimits no_search_time;
+    no_search_time.max_time = std::chrono::milliseconds(0);
+    const Outcome<Balanced> full = Balance(*read);
+    const Outcome<Balanced> without = Balance(*read, no_search_time);
+    FUZZ_CHECK(full.index() == without.index());
+    if (const auto* balanced = std::get_if<Balanced>(&full)) {
+        FUZZ_CHECK(balanced->coefficients == std::get<Balanced>(without).coefficients);
+    } else {
+        FUZZ_CHECK(std::get<Refusal>(full).reason == std::get<Refusal>(without).reason);
+    }
+}
+
 void CheckLogLine(std::string_view method, std::string_view path, bool has_reaction,
                   std::string_view reaction) {
     const RequestRoute route = RouteRequest(method, path, has_reaction);
@@ -147,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRoute(method, path, has_reaction);
     CheckReactionText(reaction);
     CheckShownText(reaction);
+    CheckQuickWork(ReactionFromQuery(reaction));
     CheckLogLine(method, path, has_reaction, reaction);
     return 0;
 }
