@@ -2,11 +2,11 @@
 //
 //   service_abuse PORT SECONDS
 //
-// Runs one phase after another, each SECONDS long, all on loopback: the victim alone (its
-// unloaded figures), then the victim beside each kind of attacker. Attackers come from other
-// addresses of 127.0.0.0/8 (127.0.0.2 to 127.0.0.9), the victim from 127.0.0.1. Prints the
-// victim's throughput and latency and the attackers' answers for each phase, then whether the
-// goals were met; exits 1 when one was missed or when the victim got a wrong answer.
+// Runs one phase after another, all on loopback: for each kind of attacker, the victim alone
+// for SECONDS (its unloaded figures), then the victim beside the attackers for SECONDS. Attackers
+// come from other addresses of 127.0.0.0/8 (127.0.0.2 to 127.0.0.9), the victim from 127.0.0.1.
+// Prints the victim's throughput and latency and the attackers' answers for each phase, then
+// whether the goals were met; exits 1 when one was missed or when the victim got a wrong answer.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     struct Phase {
         const char* name;
         std::function<void(std::atomic<bool>&, AttackFigures&)> attack;
-        double p99_goal_ms;      // 0: none
+        double p99_goal_ms;
         double throughput_goal;  // share of unloaded, 0: none
     };
     const std::vector<Phase> phases = {
@@ -378,10 +378,12 @@ int main(int argc, char** argv) {
          [&](auto& stop, auto& f) { RunSlowHeads(port, Addresses(7), 100, stop, f); }, 250, 0},
     };
 
-    const VictimFigures unloaded = RunVictim(port, seconds);
-    PrintVictim("unloaded", unloaded, unloaded);
-    bool met = unloaded.wrong == 0;
+    // On a shared machine the load of other work comes and goes: each attack is set beside an
+    // unloaded run just before it.
+    bool met = true;
     for (const Phase& phase : phases) {
+        const VictimFigures unloaded = RunVictim(port, seconds);
+        PrintVictim("unloaded", unloaded, unloaded);
         std::atomic<bool> stop{false};
         AttackFigures attack;
         std::thread attacker([&] { phase.attack(stop, attack); });
@@ -391,14 +393,14 @@ int main(int argc, char** argv) {
         attacker.join();
         PrintVictim(phase.name, victim, unloaded);
         PrintAttack(attack, seconds + 1);
-        const bool fast = phase.p99_goal_ms == 0 || victim.p99_ms < phase.p99_goal_ms;
+        const bool fast = victim.p99_ms < phase.p99_goal_ms;
         const bool enough = victim.per_second >= phase.throughput_goal * unloaded.per_second;
-        if (phase.p99_goal_ms != 0 || phase.throughput_goal != 0) {
-            std::printf("abuse: %-44s goal (p99 < %.0f ms%s): %s\n", "", phase.p99_goal_ms,
-                        phase.throughput_goal != 0 ? ", >= 50% of unloaded throughput" : "",
-                        fast && enough && victim.wrong == 0 ? "met" : "MISSED");
-        }
-        met = met && fast && enough && victim.wrong == 0;
+        const bool right = unloaded.wrong == 0 && victim.wrong == 0;
+        std::printf("abuse: %-44s goal (p99 < %.0f ms%s, no wrong answer): %s\n", "",
+                    phase.p99_goal_ms,
+                    phase.throughput_goal != 0 ? ", >= 50% of unloaded throughput" : "",
+                    fast && enough && right ? "met" : "MISSED");
+        met = met && fast && enough && right;
         // Let the service finish what the attackers left before the next phase.
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
