@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "balancer/server/response_headers.h"
 
@@ -55,11 +56,12 @@ WatchedConnection* ConnectionWatch::Opened(int fd) {
         shutdown(fd, SHUT_RDWR);
         return nullptr;
     }
-    auto* connection = new WatchedConnection(fd);
+    auto connection = std::make_unique<WatchedConnection>(fd);
     connection->head_deadline_.store(Now() + std::chrono::nanoseconds(head_timeout_).count(),
                                      std::memory_order_relaxed);
-    open_.insert(connection);
-    return connection;
+    WatchedConnection* const watched = connection.get();
+    open_.emplace(watched, std::move(connection));
+    return watched;
 }
 
 void ConnectionWatch::AnswerDone(WatchedConnection& connection) {
@@ -69,11 +71,8 @@ void ConnectionWatch::AnswerDone(WatchedConnection& connection) {
 
 void ConnectionWatch::Closed(WatchedConnection* connection) {
     if (connection == nullptr) return;
-    {
-        const std::lock_guard lock(mutex_);
-        open_.erase(connection);
-    }
-    delete connection;
+    const std::lock_guard lock(mutex_);
+    open_.erase(connection);
 }
 
 std::size_t ConnectionWatch::Open() const {
@@ -88,7 +87,7 @@ void ConnectionWatch::Reap() {
     std::unique_lock lock(mutex_);
     while (!stop_.wait_for(lock, period, [this] { return stopping_; })) {
         const std::int64_t now = Now();
-        for (WatchedConnection* connection : open_) {
+        for (const auto& [connection, owned] : open_) {
             if (connection->head_deadline_.load(std::memory_order_relaxed) <= now) {
                 shutdown(connection->fd_, SHUT_RDWR);
                 connection->head_deadline_.store(WatchedConnection::kNone,

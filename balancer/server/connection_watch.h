@@ -5,9 +5,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace zentavir::balancer {
 
@@ -59,7 +60,7 @@ class ConnectionWatch {
     mutable std::mutex mutex_;  // also held while a socket is shut down, so it cannot be closed
     std::condition_variable stop_;
     bool stopping_ = false;
-    std::unordered_set<WatchedConnection*> open_;
+    std::unordered_map<WatchedConnection*, std::unique_ptr<WatchedConnection>> open_;
     std::thread reaper_;
 };
 
