@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -63,7 +64,10 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
 
     const OpenFileFit fit = FitOpenFiles(options.max_connections, kRefusalRoom + kOtherFiles);
-    if (log_ != nullptr && !fit.note.empty()) log_->Write("zentavir-service: " + fit.note + "\n");
+    // Said at once, before the service answers anything, as its start-up lines are.
+    if (log_ != nullptr && !fit.note.empty()) {
+        std::fputs(("zentavir-service: " + fit.note + "\n").c_str(), stderr);
+    }
     connection_limit_ = fit.connections;
     connections_ = std::make_unique<ConnectionWatch>(connection_limit_,
                                                      std::chrono::seconds(options.head_timeout));
