@@ -68,6 +68,12 @@ TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
     if (refusal.has_value()) {
         EXPECT_EQ(refusal->status, 503);
         EXPECT_EQ(HeaderValue(refusal->head, "Retry-After"), "1");
+        // The header set of every other response.
+        EXPECT_EQ(HeaderValue(refusal->head, "Content-Type"), "text/plain; charset=utf-8");
+        EXPECT_EQ(HeaderValue(refusal->head, "X-Content-Type-Options"), "nosniff");
+        EXPECT_NE(HeaderValue(refusal->head, "Content-Security-Policy"), "");
+        EXPECT_EQ(HeaderValue(refusal->head, "Referrer-Policy"), "no-referrer");
+        EXPECT_EQ(HeaderValue(refusal->head, "Cache-Control"), "no-store");
     }
     EXPECT_TRUE(over.ClosedWithin(10));
     // Once one goes, another is taken.

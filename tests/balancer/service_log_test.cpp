@@ -23,6 +23,24 @@ std::string LogAfterStop(ServiceProcess& service) {
     return service.ErrorOutput();
 }
 
+TEST(ServiceLog, LogsAnswersFromTheSearchPoolAndConnectionsPastTheLimit) {
+    ServiceProcess service({"--max-connections", "1", "--head-timeout", "600"});
+    // Balances in several ways: answered from the search pool, its connection suspended.
+    RawConnection searched(service.port());
+    searched.Send("GET /balance.php?reaction=C+%2B+O2+%3D+CO+%2B+CO2 HTTP/1.1\r\n" + kHost +
+                  "\r\n");
+    const auto answer = searched.Receive();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 200);
+    // The first connection is still open: the next one is past the limit.
+    RawConnection over(service.port());
+    EXPECT_TRUE(over.ClosedWithin(10));
+    const std::string log = LogAfterStop(service);
+    EXPECT_NE(log.find("127.0.0.1 \"GET /balance.php\" 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find("C + O2 = CO + CO2"), std::string::npos) << log;
+    EXPECT_NE(log.find("127.0.0.1 \"- -\" 503 0\n"), std::string::npos) << log;
+}
+
 TEST(ServiceLog, LogsRequestsTheHttpLibraryRefusesWithTheClientAddress) {
     ServiceProcess service;
     {

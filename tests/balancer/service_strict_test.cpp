@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeadersCase{"Answer", Request("GET", "/balance.php?reaction=H2%3DH"), 200, "max-age=60"},
         HeadersCase{"AnswerHead", Request("HEAD", "/balance.php?reaction=H2%3DH"), 200,
                     "max-age=60"},
+        // Balances in several ways: answered from the search pool.
+        HeadersCase{"SearchedAnswer", Request("GET", "/balance.php?reaction=C%2BO2%3DCO%2BCO2"),
+                    200, "max-age=60"},
         HeadersCase{"RefusedReaction", Request("GET", "/balance.php?reaction=H2%3DO"), 200,
                     "max-age=60"},
         HeadersCase{"NoReaction", Request("GET", "/balance.php"), 200, "no-store"},
@@ -224,6 +227,27 @@ TEST_F(ServiceStrictTest, ErrorPageOfAFaultCarriesTheWholeSetToo) {
     EXPECT_EQ(HeaderValue(answer.head, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(HeaderValue(answer.head, "Referrer-Policy"), "no-referrer");
     EXPECT_NE(HeaderValue(answer.head, "Content-Security-Policy"), "");
+}
+
+TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoesOn) {
+    // Balances in several ways: balanced on the search pool, answered back on the connection.
+    const std::string searched = "/balance.php?reaction=C%2BO2%3DCO%2BCO2";
+    for (const FaultSite site : {FaultSite::kAnswer, FaultSite::kResponse}) {
+        g_fault = Fault::kBalancerCheck;
+        g_fault_site = site;
+        const HttpAnswer failed = Get(port(), searched);
+        EXPECT_EQ(failed.status, 500);
+        EXPECT_NE(failed.body.find("500 Internal Server Error"), std::string::npos);
+        EXPECT_EQ(HeaderValue(failed.head, "Content-Type"), "text/html; charset=utf-8");
+        EXPECT_EQ(HeaderValue(failed.head, "X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(HeaderValue(failed.head, "Referrer-Policy"), "no-referrer");
+        EXPECT_EQ(HeaderValue(failed.head, "Cache-Control"), "no-store");
+        EXPECT_NE(HeaderValue(failed.head, "Content-Security-Policy"), "");
+        g_fault = Fault::kNone;
+        const HttpAnswer next = Get(port(), searched);
+        EXPECT_EQ(next.status, 200);
+        EXPECT_EQ(ThroughTheTool(next.body), "3C+2O2=2CO+CO2") << next.body;
+    }
 }
 
 struct QueryCase {
