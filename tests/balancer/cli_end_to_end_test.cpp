@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/service_process.h"
+#include "tests/reactions/reactions_table.h"
 
 namespace zentavir::balancer {
 namespace {
