@@ -17,9 +17,9 @@ namespace zentavir::balancer {
 namespace {
 
 // A short query whose search costs the balancer far more than an ordinary reaction: it
-// balances in many ways with counts near 10^9.
+// balances in many ways with odd counts, and its search runs to the bound on processor time.
 const std::string kExpensive =
-    "/balance.php?reaction=H999999999+%2B+O900000400O9+%3D+HO99999999+%2B+O90000040O";
+    "/balance.php?reaction=H99999+%2B+O900009+%2B+O900000001O9+%3D+HOO";
 
 std::string Request(const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
