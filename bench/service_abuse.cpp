@@ -346,12 +346,13 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    const std::string expensive = Target("H999999999+O900000400O9=HO99999999+O90000040O");
+    // Many ways with odd counts: its search runs to the bound on processor time.
+    const std::string expensive = Target("H99999+O900009+O900000001O9=HOO");
     const std::vector<std::string> worst = {
         expensive,
-        Target("H999H999999999+O1999999+O100=H2O"),  // many ways, huge counts
-        Target("H99999+O900009+O900000001O9=HOO"),   // many ways, odd counts
-        Target(Dense(16, 15, 15, 1)),                // quick work at its largest
+        Target("H999H999999999+O1999999+O100=H2O"),               // many ways, huge counts
+        Target("H999999999+O900000400O9=HO99999999+O90000040O"),  // two ways, past 64 bits
+        Target(Dense(16, 15, 15, 1)),                             // quick work at its largest
         Target(Dense(60, 59, 4, 2)),  // one way at most, too many species for quick work
         Target(Dense(40, 30, 6, 3)),  // ten ways, dense and large
     };
