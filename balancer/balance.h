@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace zentavir::balancer {
 /// The coefficients of a balanced reaction, one per species in the reaction's order.
 struct Balanced {
     std::vector<mpz_class> coefficients;
+    std::size_t ways = 1;              ///< how many independent ways the reaction balances in
+    std::vector<mpz_class> other_way;  ///< with several: another balance, not a multiple of this
 };
 
 /// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the
