@@ -177,7 +177,11 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
     return Refusal{"заряды (" + charged +
                        ") программа показать не может: ионы и электроны с зарядами показывает "
                        "веб-страница сервиса",
-                   "charges-on-web-page", charged, 0, {}, std::string(typed)};
+                   "charges-on-web-page",
+                   charged,
+                   0,
+                   {},
+                   std::string(typed)};
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ struct Reaction {
 /// Why the service will not balance a reaction, in words (UTF-8) that name what is wrong.
 struct Refusal {
     std::string reason;
-    std::string code;      ///< the kind of refusal for programs, as "unknown-symbol"
-    std::string species;   ///< the species the reason is about, when there is one
+    std::string code;          ///< the kind of refusal for programs, as "unknown-symbol"
+    std::string species;       ///< the species the reason is about, when there is one
     std::size_t position = 0;  ///< the 1-based character of the typed text it is about, or 0
-    std::string hint;       ///< a likely fix of the species, as "H2O", when one is found
-    std::string corrected;  ///< the whole reaction with that fix, when there is a hint
+    std::string hint;          ///< a likely fix of the species, as "H2O", when one is found
+    std::string corrected;     ///< the whole reaction with that fix, when there is a hint
 };
 
 template <class T>

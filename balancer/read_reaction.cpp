@@ -100,8 +100,9 @@ class Reader {
         if (species_start != std::string_view::npos) {
             refusal.species = std::string(SpeciesTokenFrom(species_start));
             if (!hint.empty()) {
-                refusal.corrected = std::string(text_.substr(0, species_start)) + hint +
-                                    std::string(text_.substr(species_start + refusal.species.size()));
+                refusal.corrected =
+                    std::string(text_.substr(0, species_start)) + hint +
+                    std::string(text_.substr(species_start + refusal.species.size()));
                 refusal.hint = std::move(hint);
             }
         }
@@ -166,8 +167,8 @@ class Reader {
         std::size_t end = start;
         int braces = 0;
         while (end < text_.size() && !IsSpace(text_[end]) && text_[end] != '=' &&
-               text_[end] != '<' && !(text_[end] == '-' && end + 1 < text_.size() &&
-                                      text_[end + 1] == '>')) {
+               text_[end] != '<' &&
+               !(text_[end] == '-' && end + 1 < text_.size() && text_[end + 1] == '>')) {
             if (text_[end] == '{') ++braces;
             if (text_[end] == '}') --braces;
             if (text_[end] == '+' && braces <= 0 && end > start && text_[end - 1] != '^') break;
@@ -317,8 +318,7 @@ class Reader {
                 units.push_back(Unit{element, ReadOptionalCount(), {}});
             } else if (IsOpening(c) && IsAsciiSmall(Peek(1))) {
                 if (MarkLength() == 0) {
-                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)",
-                           "unknown-phase");
+                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)", "unknown-phase");
                 }
                 break;
             } else if (IsOpening(c) && BracedChargeLength() == 0) {
@@ -352,7 +352,8 @@ class Reader {
             if (i + 1 < out.size() && IsAsciiLetter(out[i + 1])) {
                 const char second = AsciiLower(out[i + 1]);
                 const char pair[] = {out[i], second};
-                const bool both_single = single(out[i]) && single(static_cast<char>(second - 'a' + 'A'));
+                const bool both_single =
+                    single(out[i]) && single(static_cast<char>(second - 'a' + 'A'));
                 if (AtomicNumber(std::string_view(pair, 2)) != 0 && !both_single) {
                     out[++i] = second;
                 }
@@ -434,8 +435,8 @@ class Reader {
         } else {
             species.formula = ReadFormula();
             species.side = side;
-            species.written = std::string(text_.substr(start, at_ - start));
             if (AtCharge()) species.charge = ReadCharge();
+            species.written = std::string(text_.substr(start, at_ - start));
         }
         while (const std::size_t mark = MarkLength()) at_ += mark;
         SkipSpace();
@@ -462,8 +463,12 @@ class Reader {
         SkipSpace();
         if (side == Side::kRight && ArrowLength() != 0) FailSeveralArrows();
         if (AtSpeciesEnd()) {
-            Fail({std::string("в ") + name + " части реакции ничего нет", "empty-side", {},
-                  CharacterNumber(at_), {}, {}});
+            Fail({std::string("в ") + name + " части реакции ничего нет",
+                  "empty-side",
+                  {},
+                  CharacterNumber(at_),
+                  {},
+                  {}});
         }
         while (true) {
             reaction.species.push_back(ReadSpecies(side));
@@ -488,8 +493,12 @@ class Reader {
             at_ += arrow;
             SkipSpace();
             if (AtEnd()) {
-                Fail({"в правой части реакции ничего нет", "empty-side", {}, CharacterNumber(at_),
-                      {}, {}});
+                Fail({"в правой части реакции ничего нет",
+                      "empty-side",
+                      {},
+                      CharacterNumber(at_),
+                      {},
+                      {}});
             }
         } else if (!AtEnd()) {
             FailSeveralArrows();
@@ -497,8 +506,12 @@ class Reader {
     }
 
     [[noreturn]] void FailSeveralArrows() const {
-        Fail({"в реакции больше одного «=» или стрелки", "several-arrows", {},
-              CharacterNumber(at_), {}, {}});
+        Fail({"в реакции больше одного «=» или стрелки",
+              "several-arrows",
+              {},
+              CharacterNumber(at_),
+              {},
+              {}});
     }
 
     std::string_view typed_;
@@ -546,8 +559,7 @@ Outcome<Reaction> ReadReaction(std::string_view text) {
     }
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {
-        return Refusal{"реакция не введена: напишите, например, H2+O2=H2O", "empty", {}, 0, {},
-                       {}};
+        return Refusal{"реакция не введена: напишите, например, H2+O2=H2O", "empty", {}, 0, {}, {}};
     }
     const ReadableText readable = MakeReadable(text);
     try {

@@ -43,32 +43,52 @@ Character Decode(std::string_view text, std::size_t at) {
 // The Latin capital a Cyrillic capital looks like, or 0.
 char LatinCapital(char32_t code) {
     switch (code) {
-        case U'А': return 'A';
-        case U'В': return 'B';
-        case U'Е': return 'E';
-        case U'К': return 'K';
-        case U'М': return 'M';
-        case U'Н': return 'H';
-        case U'О': return 'O';
-        case U'Р': return 'P';
-        case U'С': return 'C';
-        case U'Т': return 'T';
-        case U'Х': return 'X';
-        default: return 0;
+        case U'А':
+            return 'A';
+        case U'В':
+            return 'B';
+        case U'Е':
+            return 'E';
+        case U'К':
+            return 'K';
+        case U'М':
+            return 'M';
+        case U'Н':
+            return 'H';
+        case U'О':
+            return 'O';
+        case U'Р':
+            return 'P';
+        case U'С':
+            return 'C';
+        case U'Т':
+            return 'T';
+        case U'Х':
+            return 'X';
+        default:
+            return 0;
     }
 }
 
 // The Latin small letter a Cyrillic small letter looks like, or 0.
 char LatinSmall(char32_t code) {
     switch (code) {
-        case U'а': return 'a';
-        case U'е': return 'e';
-        case U'к': return 'k';
-        case U'о': return 'o';
-        case U'р': return 'p';
-        case U'с': return 'c';
-        case U'у': return 'y';
-        default: return 0;
+        case U'а':
+            return 'a';
+        case U'е':
+            return 'e';
+        case U'к':
+            return 'k';
+        case U'о':
+            return 'o';
+        case U'р':
+            return 'p';
+        case U'с':
+            return 'c';
+        case U'у':
+            return 'y';
+        default:
+            return 0;
     }
 }
 
@@ -80,12 +100,18 @@ bool IsArrow(char32_t code) {
 // The ASCII form of a superscript digit or sign, or 0.
 char FromSuperscript(char32_t code) {
     switch (code) {
-        case U'⁰': return '0';
-        case U'¹': return '1';
-        case U'²': return '2';
-        case U'³': return '3';
-        case U'⁺': return '+';
-        case U'⁻': return '-';
+        case U'⁰':
+            return '0';
+        case U'¹':
+            return '1';
+        case U'²':
+            return '2';
+        case U'³':
+            return '3';
+        case U'⁺':
+            return '+';
+        case U'⁻':
+            return '-';
         default:
             return code >= U'⁴' && code <= U'⁹' ? static_cast<char>('4' + (code - U'⁴')) : 0;
     }
@@ -148,7 +174,8 @@ class Maker {
             const char pair[] = {before, small};
             return AtomicNumber(std::string_view(pair, 2)) != 0 ? small : 0;
         }
-        const bool follows_letter = IsAsciiSmall(before) || static_cast<unsigned char>(before) >= 0x80;
+        const bool follows_letter =
+            IsAsciiSmall(before) || static_cast<unsigned char>(before) >= 0x80;
         const bool letter_follows = next < typed_.size() && IsLetter(Decode(typed_, next).code);
         return small == 'e' && !follows_letter && !letter_follows ? small : 0;
     }

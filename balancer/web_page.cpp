@@ -25,7 +25,9 @@ constexpr Example kExamples[] = {
 };
 
 void AppendExamples(std::string& out) {
-    out += "<section class=\"examples\" aria-labelledby=\"examples\"><h2 id=\"examples\">Примеры</h2><ul>";
+    out +=
+        "<section class=\"examples\" aria-labelledby=\"examples\"><h2 "
+        "id=\"examples\">Примеры</h2><ul>";
     for (const Example& example : kExamples) {
         out += "<li><a href=\"/?reaction=";
         AppendQueryValue(out, example.reaction);

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"MinusCharge", "OH- + H = H2O", "Fail: заряд у «OH-» записан неясно"},
         TypedCase{"ChargeNotConserved", "Fe{3+}=Fe{2+}",
                   "Fail: атомы уравниваются, а заряды (Fe{3+} и Fe{2+}) — нет"},
-        TypedCase{"ElectronAlone", "Cu = Cu + e", "Fail: e не может участвовать"},
+        TypedCase{"ElectronAlone", "Cu = Cu + e", "Fail: атомы уравниваются, а заряды (e) — нет"},
         // The three ways a reaction with readable formulas cannot balance, each naming names.
         TypedCase{"OnlyZero", "H2+CO=H2O", "Fail: уравнять нельзя: атомы сходятся, только"},
         TypedCase{"IdleSpecies", "H2+O2+Ar=H2O", "Fail: Ar не может участвовать"},
