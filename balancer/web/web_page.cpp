@@ -1,4 +1,4 @@
-#include "balancer/web_page.h"
+#include "balancer/web/web_page.h"
 
 #include <variant>
 
