@@ -109,7 +109,8 @@ std::string ReadableEquationMarkup(const Reaction& reaction,
     std::string out;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         const Species& species = reaction.species[j];
-        if (j > 0) out += species.side != reaction.species[j - 1].side ? " = " : " + ";
+        // The sign keeps to the term before it, so that a line never begins with one.
+        if (j > 0) out += species.side != reaction.species[j - 1].side ? "\u00a0= " : "\u00a0+ ";
         out += "<span class=\"term\">";
         if (coefficients[j] != 1) {
             out += "<span class=\"coefficient\">";

@@ -90,8 +90,8 @@ class Reader {
     [[noreturn]] void FailAt(std::size_t byte, std::string_view what, std::string code,
                              std::size_t species_start = std::string_view::npos,
                              std::string hint = {}) const {
-        Refusal refusal{"не удалось прочитать " + CharacterAt(byte) + " (символ " +
-                            std::to_string(CharacterNumber(byte)) + "): " + std::string(what),
+        Refusal refusal{std::string(what) + " (символ " + std::to_string(CharacterNumber(byte)) +
+                            ", " + CharacterAt(byte) + ")",
                         std::move(code),
                         {},
                         CharacterNumber(byte),
@@ -382,8 +382,8 @@ class Reader {
             }
             if (IsClosing(Peek())) {
                 FailAt(at_,
-                       "эта скобка не закрывает " + CharacterAt(opened_at) + " (символ " +
-                           std::to_string(CharacterNumber(opened_at)) + ")",
+                       "скобка не та, что закрывает " + CharacterAt(opened_at) +
+                           ", открытую у символа " + std::to_string(CharacterNumber(opened_at)),
                        "mismatched-bracket");
             }
             FailAt(at_,

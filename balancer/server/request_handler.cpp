@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "balancer/answer_page.h"
@@ -13,6 +14,8 @@
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_route.h"
 #include "balancer/server/request_state.h"
+#include "balancer/web/balance_json.h"
+#include "balancer/web/web_page.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -118,20 +121,43 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     const RequestRoute route = RouteRequest(method, path, has_reaction);
     std::size_t bytes = 0;
     MHD_Result queued = MHD_NO;
-    if (const FixedPage* fixed = pages_.Find(route.page)) {
+    unsigned status = route.status;
+    if (const FixedPage* fixed = pages_.Find(route.page, path)) {
         bytes = fixed->html.size();
         queued = MHD_queue_response(connection, route.status, fixed->response);
     } else {
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-        const std::string page = AnswerPage(ReactionFromQuery(query));
+        std::string body;
+        const char* content_type = kHtmlType;
+        if (route.page == ServicePage::kJsonAnswer) {
+            JsonAnswer answer = BalanceJson(has_reaction ? std::optional(query) : std::nullopt);
+            status = answer.status;
+            body = std::move(answer.body);
+            content_type = kJsonType;
+        } else if (route.page == ServicePage::kWebAnswer) {
+            body = WebPage(ReactionFromQuery(query));
+        } else {
+            body = AnswerPage(ReactionFromQuery(query));
+        }
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        MHD_Response* response = NewPageResponse(page, true, CachingForStatus(route.status));
-        bytes = page.size();
-        queued = MHD_queue_response(connection, route.status, response);
+        MHD_Response* response = NewResponse(body, content_type, true, CachingForStatus(status));
+        if (route.page == ServicePage::kJsonAnswer) {
+            try {
+                AllowAnyOrigin(response);
+            } catch (...) {
+                MHD_destroy_response(response);
+                throw;
+            }
+        }
+        bytes = body.size();
+        queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
-    Log(connection, method, path, route.status, bytes, query, route.page == ServicePage::kAnswer,
-        state);
+    const bool reaction_asked =
+        has_reaction && (route.page == ServicePage::kAnswer ||
+                         route.page == ServicePage::kWebAnswer ||
+                         route.page == ServicePage::kJsonAnswer);
+    Log(connection, method, path, status, bytes, query, reaction_asked, state);
     return queued;
 }
 

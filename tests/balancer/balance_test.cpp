@@ -107,22 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"NothingOnTheLeft", "=H2O", "Fail: в левой части реакции ничего нет"},
         TypedCase{"NothingOnTheRight", "H2+O2 = ", "Fail: в правой части реакции ничего нет"},
         TypedCase{"UnknownSymbol", "Xx+O2=XxO",
-                  "Fail: не удалось прочитать «X» (символ 1): «Xx» — не символ элемента"},
+                  "Fail: «Xx» — не символ элемента (символ 1, «X»)"},
         TypedCase{"SmallLetters", "h2+o2=h2o",
-                  "Fail: не удалось прочитать «h» (символ 1): символы элементов начинаются с "
-                  "заглавной буквы"},
-        TypedCase{"WhereInTheText", "H2+O2=H2Q", "Fail: не удалось прочитать «Q» (символ 9)"},
+                  "Fail: символы элементов начинаются с заглавной буквы (символ 1, «h»)"},
+        TypedCase{"WhereInTheText", "H2+O2=H2Q", "Fail: «Q» — не символ элемента (символ 9, «Q»)"},
         // В reads as B, but д is no look-alike: the reason shows what was typed.
         TypedCase{"CyrillicCountsAsOneCharacter", "H2+O2=Вода",
-                  "Fail: не удалось прочитать «о» (символ 8)"},
+                  "Fail: после B ожидался «+», стрелка или конец (символ 8, «о»)"},
         TypedCase{"UnclosedGroup", "(H2O=H2O",
-                  "Fail: не удалось прочитать «=» (символ 5): группа, открытая у символа 1, не "
-                  "закрыта"},
+                  "Fail: группа, открытая у символа 1, не закрыта (символ 5, «=»)"},
         TypedCase{"MismatchedBracket", "(H2O]=H2O",
-                  "Fail: не удалось прочитать «]» (символ 5): эта скобка не закрывает «(»"},
-        TypedCase{"CountZero", "H0+O2=H2O", "Fail: не удалось прочитать «0» (символ 2)"},
+                  "Fail: скобка не та, что закрывает «(», открытую у символа 1 (символ 5, «]»)"},
+        TypedCase{"CountZero", "H0+O2=H2O", "Fail: число не может быть 0 (символ 2, «0»)"},
         TypedCase{"UnknownPhase", "H2O(x)=H2+O2",
-                  "Fail: не удалось прочитать «(» (символ 4): фаза"},
+                  "Fail: фаза обозначается только (s), (l), (g) или (aq) (символ 4, «(»)"},
         // A sign after a count could be a charge or the sign between species.
         TypedCase{"TrailingCharge", "Fe3+ + e = Fe2+", "Fail: заряд у «Fe3+» записан неясно"},
         TypedCase{"MinusCharge", "OH- + H = H2O", "Fail: заряд у «OH-» записан неясно"},
@@ -226,8 +224,7 @@ TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {
     // The tool's field as it starts: "Введите реакцию сюда" without its spaces, in Windows-1251.
     // В reads as the look-alike B; в after it makes no symbol.
     EXPECT_EQ(Outcome(ReactionFromQuery("\xC2\xE2\xE5\xE4\xE8\xF2\xE5")),
-              "Fail: не удалось прочитать «в» (символ 2): после B ожидался «+», стрелка или "
-              "конец");
+              "Fail: после B ожидался «+», стрелка или конец (символ 2, «в»)");
 }
 
 }  // namespace
