@@ -7,13 +7,13 @@ With ZENTAVIR_SHOTS=DIR it also leaves screenshots at desktop and phone width in
 
 import base64
 import os
-import subprocess
 import sys
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+from zentavir_service import Service  # noqa: E402
 
 # The policy the page must work under: nothing but the service's own style sheet and icons.
 STRICT_POLICY = (
@@ -22,25 +22,6 @@ STRICT_POLICY = (
 )
 
 SERVICE = None
-
-
-class Service:
-    """zentavir-service on 127.0.0.1, any free port."""
-
-    def __init__(self, program):
-        self.process = subprocess.Popen(
-            [program, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True
-        )
-        line = self.process.stdout.readline()
-        prefix = "zentavir-service: listening on "
-        if not line.startswith(prefix):
-            self.process.kill()
-            raise RuntimeError("the service did not start: " + line)
-        self.url = line[len(prefix):].strip()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(10)
 
 
 class WebPageTest(unittest.TestCase):
