@@ -177,7 +177,7 @@ Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refu
 
 template <class Int>
 Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                        SearchDeadline& deadline) {
+                        SearchDeadline& deadline, OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
     if (m.columns() >= kModularFrom) x = OneWayBalance(m);
@@ -195,19 +195,22 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
         if (Sign(c) <= 0) throw std::logic_error("the balance found has a coefficient below 1");
         balanced.coefficients.push_back(ToMpz(c));
     }
-    OtherBalance other = FindOtherBalance(m, *x);
-    balanced.ways = other.ways;
-    balanced.other_way = std::move(other.example);
+    if (other_ways == OtherWays::kFind) {
+        OtherBalance other = FindOtherBalance(m, *x);
+        balanced.ways = other.ways;
+        balanced.other_way = std::move(other.example);
+    }
     return balanced;
 }
 
-Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits) {
+Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
+                               OtherWays other_ways) {
     SearchDeadline deadline(limits.max_time);
     try {
         try {
-            return Solve<CheckedInt>(reaction, limits, deadline);
+            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits, deadline);
+            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
         }
     } catch (const SearchTooLarge& e) {
         return Refusal{
@@ -224,8 +227,9 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
 
 }  // namespace
 
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) {
-    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits);
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                          OtherWays other_ways) {
+    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
     return ExplainCharge(reaction, std::move(balanced), limits);
 }

@@ -48,13 +48,14 @@ void FindZeroForO(std::string_view typed, Refusal& refusal) {
 
 }  // namespace
 
-Outcome<TypedBalance> BalanceTyped(std::string_view typed, const SearchLimits& limits) {
+Outcome<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
+                                   const SearchLimits& limits) {
     Outcome<Reaction> reaction = ReadReaction(typed);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) {
         if (refusal->hint.empty() && refusal->code != "too-long") FindZeroForO(typed, *refusal);
         return std::move(*refusal);
     }
-    Outcome<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits);
+    Outcome<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);
     if (auto* refusal = std::get_if<Refusal>(&balanced)) {
         if (refusal->code != "too-many-ways") FindZeroForO(typed, *refusal);
         return std::move(*refusal);

@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& reaction = std::get<balancer::Reaction>(read);
-    const auto balanced = balancer::Balance(reaction);
+    const auto balanced = balancer::Balance(reaction, {}, balancer::OtherWays::kFind);
     if (const auto* refusal = std::get_if<balancer::Refusal>(&balanced)) {
         CheckRefusal(*refusal, balancer::RefusalPage(*refusal, typed));
         return 0;

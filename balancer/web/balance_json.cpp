@@ -95,7 +95,7 @@ JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
     }
-    const Outcome<TypedBalance> answer = BalanceTyped(*reaction);
+    const Outcome<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return {422, Written(FailureBody(*refusal))};
     }

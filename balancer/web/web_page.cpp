@@ -94,7 +94,7 @@ std::string WebPage(std::optional<std::string_view> typed) {
         AppendTail(out);
         return out;
     }
-    const Outcome<TypedBalance> answer = BalanceTyped(*typed);
+    const Outcome<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         AppendHead(out, "Не уравнено — Зентавир");
         AppendForm(out, *typed, "why");

@@ -175,7 +175,7 @@ TEST(SeveralWays, SaysHowManyAndGivesAnotherBalance) {
     for (const Case& c :
          {Case{"Fe + O2 = FeO + Fe2O3", 2}, Case{"O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", 6},
           Case{"H2O2 = H2O + O2 + H2", 2}, Case{"MnO4{-} + H2O2 + H{+} = Mn{2+} + O2 + H2O", 2}}) {
-        const auto answer = BalanceTyped(c.typed);
+        const auto answer = BalanceTyped(c.typed, OtherWays::kFind);
         ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer)) << c.typed;
         const auto& [reaction, balanced] = std::get<TypedBalance>(answer);
         EXPECT_EQ(balanced.ways, c.ways) << c.typed;
@@ -193,7 +193,8 @@ TEST(SeveralWays, SaysHowManyAndGivesAnotherBalance) {
 }
 
 TEST(SeveralWays, NoteIsAbsentWithOneWay) {
-    const auto answer = BalanceTyped("MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O");
+    const auto answer =
+        BalanceTyped("MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O", OtherWays::kFind);
     ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer));
     EXPECT_EQ(std::get<TypedBalance>(answer).balanced.ways, 1u);
     EXPECT_TRUE(std::get<TypedBalance>(answer).balanced.other_way.empty());
