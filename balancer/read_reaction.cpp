@@ -185,6 +185,7 @@ class Reader {
     // The species with the character at `byte` replaced by `with`, for a hint.
     std::string Replaced(std::size_t species_start, std::size_t byte, std::string_view with) const {
         std::string token(SpeciesTokenFrom(species_start));
+        if (byte < species_start || byte - species_start >= token.size()) return {};
         token.replace(byte - species_start, 1, with);
         return token;
     }
