@@ -172,6 +172,7 @@ class WebPageTest(unittest.TestCase):
         self.assert_no_problems()
         self.assertEqual(self.text(".equation"), "Cr2O72\u2212 + 14H+ + 6e\u2212 = 2Cr3+ + 7H2O")
         self.assertEqual(self.page.evaluate("document.querySelectorAll('.equation sup').length"), 4)
+        self.shot("ions-desktop")
 
     def test_several_ways_are_told(self):
         self.open_reaction("Fe + O2 = FeO + Fe2O3")
@@ -180,6 +181,10 @@ class WebPageTest(unittest.TestCase):
         self.assertIn("2 независимыми способами", self.text(".ways"))
         self.assertIn("наименьшая", self.text(".ways"))
         self.assertIsNotNone(self.text(".equation.other"))
+        self.phone()
+        self.open_reaction("MnO4{-} + H2O2 + H{+} = Mn{2+} + O2 + H2O")
+        self.assertIn("2 независимыми способами", self.text(".ways"))
+        self.shot("ways-phone")
 
     def test_a_refusal_shows_its_hint_beside_the_field(self):
         self.open("/")
