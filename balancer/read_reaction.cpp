@@ -550,8 +550,8 @@ std::string ReactionFromQuery(std::string_view value) {
 
 Outcome<Reaction> ReadReaction(std::string_view text) {
     if (const std::size_t length = TypedLength(text); length > kMaxReactionBytes) {
-        return Refusal{"реакция длиной " + std::to_string(length) +
-                           " байт; читается не больше " + std::to_string(kMaxReactionBytes),
+        return Refusal{"реакция длиной " + std::to_string(length) + " байт; читается не больше " +
+                           std::to_string(kMaxReactionBytes),
                        "too-long",
                        {},
                        0,

@@ -41,10 +41,10 @@ namespace {
 std::map<std::string_view, FixedPage> FilePages() {
     std::map<std::string_view, FixedPage> files;
     for (const WebFile& file : WebFiles()) {
-        const FixedPage& page =
-            files.try_emplace(file.path, std::string(file.body), Caching::kBriefly,
-                              file.content_type)
-                .first->second;
+        const FixedPage& page = files
+                                    .try_emplace(file.path, std::string(file.body),
+                                                 Caching::kBriefly, file.content_type)
+                                    .first->second;
         if (file.path.starts_with("/api/")) AllowAnyOrigin(page.response);
     }
     return files;
@@ -59,12 +59,16 @@ FixedPages::FixedPages()
       not_found(StatusPage("404 Not Found", "такой страницы здесь нет"), Caching::kNever),
       not_allowed(StatusPage("405 Method Not Allowed", "здесь отвечают только на запросы GET"),
                   Caching::kNever),
-      too_large(StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
-                Caching::kNever),
-      no_reaction(RefusalPage(
-                      Refusal{"реакция не указана: после /balance.php нужен ?reaction=...", "empty",
-                              {}, 0, {}, {}},
-                      ""),
+      too_large(
+          StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
+          Caching::kNever),
+      no_reaction(RefusalPage(Refusal{"реакция не указана: после /balance.php нужен ?reaction=...",
+                                      "empty",
+                                      {},
+                                      0,
+                                      {},
+                                      {}},
+                              ""),
                   Caching::kNever),
       bad_request(StatusPage("400 Bad Request", "заголовок запроса можно прочесть по-разному"),
                   Caching::kNever),

@@ -153,10 +153,9 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
         queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
-    const bool reaction_asked =
-        has_reaction && (route.page == ServicePage::kAnswer ||
-                         route.page == ServicePage::kWebAnswer ||
-                         route.page == ServicePage::kJsonAnswer);
+    const bool reaction_asked = has_reaction && (route.page == ServicePage::kAnswer ||
+                                                 route.page == ServicePage::kWebAnswer ||
+                                                 route.page == ServicePage::kJsonAnswer);
     Log(connection, method, path, status, bytes, query, reaction_asked, state);
     return queued;
 }

@@ -7,7 +7,7 @@ namespace zentavir::balancer {
 
 /// A file the service serves as it is.
 struct WebFile {
-    std::string_view path;  ///< as requested: "/style.css"
+    std::string_view path;     ///< as requested: "/style.css"
     const char* content_type;  ///< a whole literal, so that it can be a header as it is
     std::string_view body;
 };

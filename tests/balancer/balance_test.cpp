@@ -160,13 +160,13 @@ TEST(Limits, ReactionTextLengthAsTyped) {
     EXPECT_EQ(Outcome(padded(sent, kMaxReactionBytes - typed)),
               left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
     EXPECT_TRUE(Outcome(padded(sent, kMaxReactionBytes + 1 - typed))
-                    .starts_with("Fail: the reaction is 4097 bytes long"));
+                    .starts_with("Fail: реакция длиной 4097 байт"));
     // Spaces inside an arrow stand next to its "=" as well, and any number of them is free.
     EXPECT_EQ(Outcome(padded("H2 + O2 < = > H2O", kMaxReactionBytes - 13)), "2H2+O2=2H2O");
     EXPECT_EQ(Outcome("H2 +" + std::string(kMaxReactionBytes, ' ') + "O2=H2O"), "2H2+O2=2H2O");
     // Spaces anywhere else count.
     EXPECT_TRUE(Outcome("H2" + std::string(kMaxReactionBytes, ' ') + "O+O2=H2O")
-                    .starts_with("Fail: the reaction is 4106 bytes long"));
+                    .starts_with("Fail: реакция длиной 4106 байт"));
 }
 
 TEST(Limits, SpeciesCount) {

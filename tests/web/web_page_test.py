@@ -31,14 +31,15 @@ class WebPageTest(unittest.TestCase):
         cls.browser = cdp.Chromium()
         cls.page = cls.browser.page()
         cls.problems = []
+        cls.policed = 0
         cls.page.on("Runtime.consoleAPICalled", cls._console)
         cls.page.on("Runtime.exceptionThrown", cls._exception)
         cls.page.on("Log.entryAdded", cls._log)
-        cls.page.on("Fetch.requestPaused", cls._with_strict_policy)
+        cls.page.on("Network.responseReceived", cls._policy_of)
         cls.page.send("Runtime.enable")
         cls.page.send("Log.enable")
         cls.page.send("Page.enable")
-        cls.page.send("Fetch.enable", patterns=[{"urlPattern": "*", "requestStage": "Response"}])
+        cls.page.send("Network.enable")
         cls.desktop()
 
     @classmethod
@@ -63,25 +64,16 @@ class WebPageTest(unittest.TestCase):
         if entry.get("level") == "error":
             cls.problems.append("%s: %s %s" % (entry.get("source"), entry.get("text"), entry.get("url", "")))
 
-    # The page must work under a strict policy: where the service sends none, the strict one is
-    # added, so the check holds either way.
+    # The page runs under the policy the service itself sends, which must be the strict one on
+    # every response; anything the policy blocks shows up above as a console or log error.
     @classmethod
-    def _with_strict_policy(cls, params):
-        headers = params.get("responseHeaders") or []
-        has_policy = any(h["name"].lower() == "content-security-policy" for h in headers)
-        if has_policy or params.get("responseStatusCode") is None:
-            cls.page.send("Fetch.continueResponse", requestId=params["requestId"])
-            return
-        body = cls.page.send("Fetch.getResponseBody", requestId=params["requestId"])
-        data = body["body"] if body.get("base64Encoded") else base64.b64encode(
-            body["body"].encode()).decode()
-        cls.page.send(
-            "Fetch.fulfillRequest",
-            requestId=params["requestId"],
-            responseCode=params["responseStatusCode"],
-            responseHeaders=headers + [{"name": "Content-Security-Policy", "value": STRICT_POLICY}],
-            body=data,
-        )
+    def _policy_of(cls, params):
+        response = params.get("response", {})
+        headers = {name.lower(): value for name, value in response.get("headers", {}).items()}
+        policy = headers.get("content-security-policy")
+        if policy != STRICT_POLICY:
+            cls.problems.append("policy of %s: %r" % (response.get("url"), policy))
+        cls.policed += 1
 
     @classmethod
     def desktop(cls):
@@ -132,8 +124,10 @@ class WebPageTest(unittest.TestCase):
         self.desktop()
 
     def test_home_page_loads_cleanly_in_russian(self):
+        policed = self.policed
         self.open("/")
         self.assert_no_problems()
+        self.assertGreater(self.policed, policed)  # the page and its style sheet at least
         self.assertEqual(self.page.evaluate("document.documentElement.lang"), "ru")
         self.assertIn("Зентавир", self.page.evaluate("document.title"))
         # A labelled field, and icons and style from the service itself.
