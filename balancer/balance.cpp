@@ -152,29 +152,6 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
     throw std::logic_error("unknown bound");
 }
 
-// A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
-Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
-                                const SearchLimits& limits) {
-    std::vector<std::size_t> charged;
-    Reaction atoms_only = reaction;
-    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
-        if (reaction.species[j].charge == 0) continue;
-        charged.push_back(j);
-        atoms_only.species[j].charge = 0;
-    }
-    if (charged.empty() || !std::holds_alternative<Balanced>(Balance(atoms_only, limits))) {
-        return refused;
-    }
-    const std::string names = NameList(reaction, charged);
-    return Refusal{"атомы уравниваются, а заряды (" + names +
-                       ") — нет: не хватает электронов (e) или другого иона?",
-                   "charge-unbalanced",
-                   names,
-                   0,
-                   {},
-                   {}};
-}
-
 template <class Int>
 Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
                         SearchDeadline& deadline, OtherWays other_ways) {
@@ -204,8 +181,7 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
 }
 
 Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
-                               OtherWays other_ways) {
-    SearchDeadline deadline(limits.max_time);
+                               SearchDeadline& deadline, OtherWays other_ways) {
     try {
         try {
             return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
@@ -225,13 +201,40 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
     }
 }
 
+// A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
+// Its search shares the reaction's budget of processor time.
+Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
+                                const SearchLimits& limits, SearchDeadline& deadline) {
+    std::vector<std::size_t> charged;
+    Reaction atoms_only = reaction;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        if (reaction.species[j].charge == 0) continue;
+        charged.push_back(j);
+        atoms_only.species[j].charge = 0;
+    }
+    if (charged.empty() || !std::holds_alternative<Balanced>(
+                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+        return refused;
+    }
+    const std::string names = NameList(reaction, charged);
+    return Refusal{"атомы уравниваются, а заряды (" + names +
+                       ") — нет: не хватает электронов (e) или другого иона?",
+                   "charge-unbalanced",
+                   names,
+                   0,
+                   {},
+                   {}};
+}
+
 }  // namespace
 
 Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
                           OtherWays other_ways) {
-    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, other_ways);
+    // One budget of processor time for every search made for this reaction.
+    SearchDeadline deadline(limits.max_time);
+    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
-    return ExplainCharge(reaction, std::move(balanced), limits);
+    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
 }
 
 Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
