@@ -22,12 +22,15 @@ unsigned Number(std::string_view option, std::string_view text, unsigned low, un
 std::string ServiceUsage() {
     return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
                         [--max-connections N] [--max-per-address N]
+                        [--drain-timeout SECONDS] [--trusted-proxy ADDRESS[,ADDRESS...]]
 
 The local balancing web service of Зентавир. It balances chemical equations exactly and
 answers with a page that the Зентавир tool reads, and that a browser shows:
 
   GET /                            the home page, with a form that balances from a browser
   GET /balance.php?reaction=R      the answer page for reaction R (UTF-8 or Windows-1251)
+  GET /healthz                     200 "ok" while it takes work, 503 "stopping" once stopping
+  GET /metrics                     its counters in the Prometheus text format
 
 Other paths answer 404, other methods 405.
 
@@ -38,13 +41,18 @@ Options:
   --idle-timeout S       close a connection silent for S seconds (default 15)
   --max-connections N    connections open at once (default 1024)
   --max-per-address N    connections open at once from one address (default 128)
+  --drain-timeout S      on SIGTERM, let requests in flight finish for at most S seconds
+                         (default 10)
+  --trusted-proxy LIST   addresses of proxies in front (e.g. 127.0.0.1,192.0.2.1): on their
+                         connections the client's address is read from X-Forwarded-For or
+                         X-Real-IP, for the log and the per-address limits; never on others
   --help                 print this text
   --version              print the name and version
 
 At start the service prints the address it listens on, e.g.
   zentavir-service: listening on http://127.0.0.1:8731/
-It writes one line per request on standard error, and stops cleanly on SIGINT (Ctrl+C) or
-SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
+It writes one line per request on standard error. On SIGTERM or SIGINT (Ctrl+C) it stops
+taking connections, answers the requests it has, and exits. Each connection is held to 64 KiB of request memory; a longer request is refused.
 )";
 }
 
@@ -77,6 +85,10 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
             options.max_connections = Number(option, value, 1, 100000);
         } else if (option == "--max-per-address") {
             options.max_per_address = Number(option, value, 1, 100000);
+        } else if (option == "--drain-timeout") {
+            options.drain_timeout = Number(option, value, 0, 3600);
+        } else if (option == "--trusted-proxy") {
+            options.trusted_proxies = TrustedProxies::Parse(value);
         } else {
             throw std::invalid_argument("unknown option \"" + std::string(option) + "\"");
         }
