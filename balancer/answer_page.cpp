@@ -173,18 +173,20 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     return out;
 }
 
-std::string AnswerPage(std::string_view reaction_text) {
+Answer AnswerFor(std::string_view reaction_text) {
     Outcome<Reaction> reaction = ReadReaction(reaction_text);
     if (const auto* refusal = std::get_if<Refusal>(&reaction)) {
-        return RefusalPage(*refusal, reaction_text);
+        return {RefusalPage(*refusal, reaction_text), refusal->kind};
     }
     const Reaction& read = std::get<Reaction>(reaction);
     const Outcome<Balanced> balanced = Balance(read);
     if (const auto* refusal = std::get_if<Refusal>(&balanced)) {
-        return RefusalPage(*refusal, reaction_text);
+        return {RefusalPage(*refusal, reaction_text), refusal->kind};
     }
-    return BalancedPage(read, std::get<Balanced>(balanced), reaction_text);
+    return {BalancedPage(read, std::get<Balanced>(balanced), reaction_text), std::nullopt};
 }
+
+std::string AnswerPage(std::string_view reaction_text) { return AnswerFor(reaction_text).page; }
 
 std::string HomePage() {
     std::string out;

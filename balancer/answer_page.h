@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,16 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
 /// The answer page for a refused reaction: it says why and holds the word "error".
 std::string RefusalPage(const Refusal& refusal, std::string_view typed);
 
+/// An answer page, and the kind of refusal it holds when it is one.
+struct Answer {
+    std::string page;
+    std::optional<RefusalKind> refused;
+};
+
 /// Reads and balances `reaction` (UTF-8) and writes its answer page.
+Answer AnswerFor(std::string_view reaction);
+
+/// AnswerFor(reaction).page
 std::string AnswerPage(std::string_view reaction);
 
 /// What the service is, with a form that balances from a browser.

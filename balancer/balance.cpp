@@ -100,7 +100,11 @@ template <class Int>
 Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     const auto x = SmallestBalance(m, limits);
-    if (!x) return Explain(reaction, Diagnose(m, limits));
+    if (!x) {
+        Refusal refusal = Explain(reaction, Diagnose(m, limits));
+        refusal.kind = RefusalKind::kUnbalanceable;
+        return refusal;
+    }
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
         Int sum = 0;
@@ -131,7 +135,8 @@ Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) 
     } catch (const SearchTooLarge&) {
         return Refusal{
             "this reaction balances in too many independent ways to search for its "
-            "smallest balance"};
+            "smallest balance",
+            RefusalKind::kSearchLimit};
     }
 }
 

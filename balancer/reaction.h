@@ -39,9 +39,17 @@ struct Reaction {
     std::vector<Species> species;  ///< left side first, then right side, in the order typed
 };
 
+/// What kind of refusal it is, for the service's counts.
+enum class RefusalKind {
+    kUnreadable,     ///< not a reaction the reader takes, or past one of its limits
+    kUnbalanceable,  ///< read, but no balance exists
+    kSearchLimit,    ///< the search for the smallest balance passed its bound
+};
+
 /// Why the service will not balance a reaction, in words (UTF-8) that name what is wrong.
 struct Refusal {
     std::string reason;
+    RefusalKind kind = RefusalKind::kUnreadable;
 };
 
 template <class T>

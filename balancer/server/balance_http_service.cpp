@@ -1,8 +1,11 @@
 #include "balancer/server/balance_http_service.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +23,13 @@ constexpr std::size_t kConnectionMemory = 64 * 1024;
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
-    : handler_(std::make_unique<RequestHandler>(options.log)), host_(options.bind) {
+    : handler_(std::make_unique<RequestHandler>(options.trusted_proxies, options.log)),
+      host_(options.bind) {
     sockaddr_in v4{};
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+    // MHD_USE_ITC lets the listening socket be taken back while the service runs (a stop).
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
     if (options.log) flags |= MHD_USE_ERROR_LOG;
     if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
@@ -46,7 +51,9 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
         handler_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
         options.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.max_per_address,
-        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout, MHD_OPTION_NOTIFY_COMPLETED,
+        &RequestHandler::Completed, handler_.get(), MHD_OPTION_NOTIFY_CONNECTION,
+        &RequestHandler::ConnectionChanged, handler_.get(), MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
                                  std::to_string(options.port) + ": " + std::strerror(errno));
@@ -61,6 +68,31 @@ BalanceHttpService::~BalanceHttpService() {
 
 std::string BalanceHttpService::Url() const {
     return "http://" + host_ + ":" + std::to_string(port_) + "/";
+}
+
+void BalanceHttpService::StopTakingConnections() {
+    handler_->BeginStopping();
+    const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+    if (listening == MHD_INVALID_SOCKET) return;
+    fcntl(listening, F_SETFL, fcntl(listening, F_GETFL) | O_NONBLOCK);
+    // A client whose connection the system has already completed is owed an answer like any
+    // other: take what waits in the backlog before closing, so that only later ones are refused.
+    while (true) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int connection = accept4(listening, reinterpret_cast<sockaddr*>(&address), &length,
+                                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0) break;
+        // libmicrohttpd closes the socket itself when it cannot take it.
+        MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address), length);
+    }
+    close(listening);
+}
+
+std::uint64_t BalanceHttpService::FinishOpenWork(std::chrono::milliseconds timeout) const {
+    const OpenWork& work = handler_->Work();
+    work.WaitUntilSettled(std::chrono::steady_clock::now() + timeout);
+    return work.Owed();
 }
 
 }  // namespace zentavir::balancer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,9 +13,9 @@ namespace zentavir::balancer {
 
 class RequestHandler;
 
-/// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
-/// own threads from construction to destruction. Neither copied nor moved: libmicrohttpd holds
-/// its handler.
+/// The balancing service over HTTP (libmicrohttpd): GET /, /balance.php, /healthz and /metrics,
+/// running on its own threads from construction to destruction. Neither copied nor moved:
+/// libmicrohttpd holds its handler.
 class BalanceHttpService {
   public:
     /// Starts listening (port 0: any free port). Throws std::runtime_error when the address
@@ -28,6 +30,15 @@ class BalanceHttpService {
     unsigned Port() const { return port_; }
     /// The address it listens on, as "http://127.0.0.1:8731/".
     std::string Url() const;
+
+    /// Stops taking connections: the listening socket is closed (after the connections already
+    /// waiting in it are taken), /healthz answers 503, and every answer from now on closes its
+    /// connection. What is open goes on being served.
+    void StopTakingConnections();
+    /// Waits until every request that has arrived is answered and every connection has sent its
+    /// first request or closed, or until `timeout` passes; what is still owed then (0 when all
+    /// is done). Connections idle between requests are not waited for.
+    std::uint64_t FinishOpenWork(std::chrono::milliseconds timeout) const;
 
   private:
     std::unique_ptr<RequestHandler> handler_;

@@ -9,20 +9,36 @@
 
 namespace zentavir::balancer {
 
-MHD_Response* NewPageResponse(const std::string& page, bool copy) {
+MHD_Response* NewResponse(const std::string& body, bool copy, const char* content_type) {
     MHD_Response* response =
-        MHD_create_response_from_buffer(page.size(), const_cast<char*>(page.data()),
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                         copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT);
     if (response == nullptr) throw std::runtime_error("cannot create a response");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html; charset=utf-8");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, content_type);
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     return response;
 }
 
-FixedPage::FixedPage(std::string page)
-    : html(std::move(page)), response(NewPageResponse(html, false)) {}
+MHD_Response* NewPageResponse(const std::string& page, bool copy) {
+    return NewResponse(page, copy, "text/html; charset=utf-8");
+}
 
-FixedPage::~FixedPage() { MHD_destroy_response(response); }
+FixedPage::FixedPage(std::string page)
+    : html(std::move(page)),
+      response(NewPageResponse(html, false)),
+      closing_response(NewPageResponse(html, false)) {
+    MHD_add_response_header(closing_response, MHD_HTTP_HEADER_CONNECTION, "close");
+}
+
+FixedPage::~FixedPage() {
+    MHD_destroy_response(response);
+    MHD_destroy_response(closing_response);
+}
+
+void FixedPage::AddHeader(const char* name, const char* value) const {
+    MHD_add_response_header(response, name, value);
+    MHD_add_response_header(closing_response, name, value);
+}
 
 FixedPages::FixedPages()
     : home(HomePage()),
@@ -34,7 +50,7 @@ FixedPages::FixedPages()
       no_reaction(RefusalPage(
           Refusal{"no reaction was given: the address needs ?reaction=... after /balance.php"},
           "")) {
-    MHD_add_response_header(not_allowed.response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    not_allowed.AddHeader(MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
 }
 
 const FixedPage* FixedPages::Find(ServicePage page) const {
@@ -48,6 +64,8 @@ const FixedPage* FixedPages::Find(ServicePage page) const {
         case ServicePage::kNotAllowed:
             return &not_allowed;
         case ServicePage::kAnswer:
+        case ServicePage::kHealth:
+        case ServicePage::kMetrics:
             return nullptr;
     }
     return nullptr;

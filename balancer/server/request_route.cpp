@@ -6,6 +6,8 @@ namespace {
 constexpr PathRoute kPathRoutes[] = {
     {"/", ServicePage::kHome, ServicePage::kHome},
     {"/balance.php", ServicePage::kAnswer, ServicePage::kNoReaction},
+    {"/healthz", ServicePage::kHealth, ServicePage::kHealth},
+    {"/metrics", ServicePage::kMetrics, ServicePage::kMetrics},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ enum class ServicePage {
     kNoReaction,  ///< a refusal: "/balance.php" without "?reaction="
     kNotFound,
     kNotAllowed,
+    kHealth,   ///< whether the service takes work ("ok"), or is stopping
+    kMetrics,  ///< its counters, in the Prometheus text format
 };
 
 /// Where a request goes: the status and the page to answer with.

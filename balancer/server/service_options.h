@@ -16,7 +16,7 @@ struct ServiceOptions {
     unsigned max_connections = 1024;
     unsigned max_per_address = 128;
     bool log = true;  ///< a line per request, and libmicrohttpd's errors, on standard error
-    unsigned drain_timeout = 10;   ///< seconds that requests in flight may take after SIGTERM
+    unsigned drain_timeout = 10;     ///< seconds that requests in flight may take after SIGTERM
     TrustedProxies trusted_proxies;  ///< whose X-Forwarded-For and X-Real-IP are taken
     bool help = false;
     bool version = false;
