@@ -103,13 +103,23 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
     port_ = static_cast<unsigned>(std::stoul(line->substr(prefix.size())));
 }
 
-RawConnection::RawConnection(unsigned port) {
+RawConnection::RawConnection(unsigned port, const std::string& source) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(fd_);
+            throw std::runtime_error("cannot connect from " + source);
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
         throw std::runtime_error("cannot connect");
     }
 }

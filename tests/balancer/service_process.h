@@ -59,7 +59,9 @@ struct HttpAnswer {
 /// A client connection to 127.0.0.1:port that sends exactly the bytes it is given.
 class RawConnection {
   public:
-    explicit RawConnection(unsigned port);
+    /// Connects from `source` (another loopback address, as "127.0.0.2") when it is given.
+    /// Throws std::runtime_error when the connection is refused.
+    explicit RawConnection(unsigned port, const std::string& source = "");
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
