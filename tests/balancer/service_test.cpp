@@ -6,38 +6,12 @@
 
 #include <memory>
 
-#include "tests/reactions/reactions_table.h"
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
+#include "tests/reactions/reactions_table.h"
 
 namespace zentavir::balancer {
 namespace {
-
-// The query value as the tool writes it: spaces dropped, "+" and "=" as form-encoded signs
-// with a space on each side, parentheses encoded, other bytes left as they are or, with
-// `encode_all`, every byte but letters, digits and "-._~" as %XX.
-std::string AsTheToolEncodesIt(const std::string& reaction, bool encode_all) {
-    std::string out;
-    for (const char c : reaction) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == ' ') continue;
-        if (c == '+') {
-            out += "+%2B+";
-        } else if (c == '=') {
-            out += "+%3D+";
-        } else if (c == '(') {
-            out += "%28";
-        } else if (c == ')') {
-            out += "%29";
-        } else if (!encode_all || std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += {'%', kHex[b >> 4], kHex[b & 15]};
-        }
-    }
-    return out;
-}
 
 class ServiceTest : public testing::Test {
   protected:
