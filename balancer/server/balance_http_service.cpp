@@ -83,8 +83,13 @@ void BalanceHttpService::StopTakingConnections() {
         const int connection = accept4(listening, reinterpret_cast<sockaddr*>(&address), &length,
                                        SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (connection < 0) break;
-        // libmicrohttpd closes the socket itself when it cannot take it.
-        MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address), length);
+        // libmicrohttpd opens it later on a thread of its own (and closes the socket itself
+        // when it cannot take it): it is owed from now on.
+        handler_->Work().ConnectionHandedOver(connection);
+        if (MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address),
+                               length) != MHD_YES) {
+            handler_->Work().ConnectionRefused(connection);
+        }
     }
     close(listening);
 }

@@ -12,9 +12,21 @@ std::uint64_t NotBelowZero(std::int64_t value) {
 
 }  // namespace
 
-void OpenWork::ConnectionOpened() {
+void OpenWork::ConnectionHandedOver(int fd) {
+    const std::lock_guard lock(handed_over_mutex_);
+    if (handed_over_.insert(fd).second) handed_over_count_.fetch_add(1);
+}
+
+void OpenWork::ConnectionRefused(int fd) {
+    const std::lock_guard lock(handed_over_mutex_);
+    if (handed_over_.erase(fd) != 0) handed_over_count_.fetch_sub(1);
+}
+
+void OpenWork::ConnectionOpened(int fd) {
     open_.fetch_add(1, std::memory_order_relaxed);
-    new_connections_.fetch_add(1, std::memory_order_relaxed);
+    // Counted as new before it stops counting as handed over, so that nothing owed is missed.
+    new_connections_.fetch_add(1);
+    if (handed_over_count_.load() != 0) ConnectionRefused(fd);
 }
 
 void OpenWork::FirstRequestArrived() { new_connections_.fetch_sub(1, std::memory_order_relaxed); }
@@ -33,8 +45,8 @@ std::uint64_t OpenWork::OpenConnections() const {
 }
 
 std::uint64_t OpenWork::Owed() const {
-    return NotBelowZero(requests_.load(std::memory_order_relaxed)) +
-           NotBelowZero(new_connections_.load(std::memory_order_relaxed));
+    return NotBelowZero(requests_.load()) + NotBelowZero(new_connections_.load()) +
+           NotBelowZero(handed_over_count_.load());
 }
 
 bool OpenWork::WaitUntilSettled(std::chrono::steady_clock::time_point deadline) const {

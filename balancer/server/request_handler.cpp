@@ -147,12 +147,14 @@ void RequestHandler::Completed(void* self, MHD_Connection* /*connection*/, void*
     static_cast<RequestHandler*>(self)->work_.RequestEnded();
 }
 
-void RequestHandler::ConnectionChanged(void* self, MHD_Connection* /*connection*/,
-                                       void** socket_state, MHD_ConnectionNotificationCode change) {
+void RequestHandler::ConnectionChanged(void* self, MHD_Connection* connection, void** socket_state,
+                                       MHD_ConnectionNotificationCode change) {
     auto* handler = static_cast<RequestHandler*>(self);
     if (change == MHD_CONNECTION_NOTIFY_STARTED) {
         *socket_state = new ConnectionMark;
-        handler->work_.ConnectionOpened();
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        handler->work_.ConnectionOpened(info != nullptr ? info->connect_fd : -1);
     } else if (change == MHD_CONNECTION_NOTIFY_CLOSED && *socket_state != nullptr) {
         auto* mark = static_cast<ConnectionMark*>(*socket_state);
         handler->work_.ConnectionClosed(mark->had_request);

@@ -37,6 +37,7 @@ class RequestHandler {
 
     /// From now on /healthz answers 503 and every answer closes its connection after it.
     void BeginStopping() { stopping_.store(true, std::memory_order_relaxed); }
+    OpenWork& Work() { return work_; }
     const OpenWork& Work() const { return work_; }
     /// The counters in the Prometheus text format, with the readings of this moment.
     std::string MetricsText() const;
