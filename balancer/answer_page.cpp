@@ -1,10 +1,11 @@
 #include "balancer/answer_page.h"
 
+#include <optional>
 #include <variant>
 
 #include "balancer/elements.h"
-#include "balancer/html_text.h"
-#include "balancer/read_reaction.h"
+#include "balancer/page_parts.h"
+#include "balancer/typed_balance.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -15,49 +16,8 @@ namespace {
 // balanced page never holds those two words (not in styles or attributes either); the equation
 // sits alone between two "<br>" in lower-case markup; and "balanced big" follows in a class name
 // with lower-case words after it, because the second cut runs on past the marker by the length
-// of "Balanced equation:".
-
-constexpr std::string_view kStyle =
-    "<style>"
-    "body{margin:0;background:#f5f3ee;color:#1d1d1f;font:17px/1.5 system-ui,sans-serif}"
-    "main{max-width:46rem;margin:2.5rem auto;padding:0 1.25rem}"
-    "h1{font-size:1.4rem;margin:0 0 1rem}"
-    "form{display:flex;gap:.5rem;margin:0 0 1.5rem}"
-    "input{flex:1;font:inherit;padding:.45rem .6rem;border:1px solid #b9b4a8;border-radius:6px}"
-    "button{font:inherit;padding:.45rem 1rem;border:0;border-radius:6px;background:#2f6f4f;"
-    "color:#fff;cursor:pointer}"
-    ".answer{background:#fff;border-radius:10px;padding:1rem 1.25rem;"
-    "box-shadow:0 1px 3px #0002}"
-    ".equation{display:block;font-size:1.5rem;margin:.4rem 0;overflow-wrap:anywhere}"
-    ".note,footer{color:#6b675f;font-size:.9rem}"
-    ".refused{border-left:5px solid #b3412f}"
-    "code{background:#ece8df;padding:0 .25rem;border-radius:4px}"
-    "</style>";
-
-void AppendHead(std::string& out, std::string_view title) {
-    out +=
-        "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-    out += title;
-    out += "</title>\n";
-    out += kStyle;
-    out += "\n</head>\n<body>\n<main>\n<h1>Зентавир — уравнивание реакций</h1>\n";
-}
-
-void AppendForm(std::string& out, std::string_view typed) {
-    out +=
-        "<form action=\"/balance.php\" method=\"get\">"
-        "<input name=\"reaction\" aria-label=\"Реакция\" "
-        "placeholder=\"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO\" value=\"";
-    AppendHtmlText(out, typed);
-    out += "\"><button type=\"submit\">Уравнять</button></form>\n";
-}
-
-void AppendTail(std::string& out) {
-    out +=
-        "<footer>Зентавир: the local balancing service. Exact arithmetic, smallest whole "
-        "numbers.</footer>\n</main>\n</body>\n</html>\n";
-}
+// of what stands between "Balanced equation" and the "<br>". The two words are hidden from
+// readers, who see the page in Russian.
 
 void AppendSub(std::string& out, std::uint32_t count) {
     if (count == 1) return;
@@ -93,7 +53,24 @@ void AppendParts(std::string& out, const std::vector<Part>& parts, WriteCount wr
     }
 }
 
+void AppendPlainCharge(std::string& out, long charge) {
+    if (charge == 0) return;
+    out += '{';
+    if (charge > 1 || charge < -1) out += std::to_string(charge > 0 ? charge : -charge);
+    out += charge > 0 ? '+' : '-';
+    out += '}';
+}
+
 }  // namespace
+
+void AppendPlainSpecies(std::string& out, const Species& species) {
+    if (species.formula.empty()) {
+        out += 'e';
+        return;
+    }
+    AppendParts(out, species.formula, AppendPlainCount);
+    AppendPlainCharge(out, species.charge);
+}
 
 std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
     std::string out;
@@ -113,12 +90,46 @@ std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
     return out;
 }
 
-std::string PlainEquation(const Reaction& reaction, const Balanced& balanced) {
+std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
     std::string out;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         if (j > 0) out += reaction.species[j].side != reaction.species[j - 1].side ? '=' : '+';
-        if (balanced.coefficients[j] != 1) out += balanced.coefficients[j].get_str();
-        AppendParts(out, reaction.species[j].formula, AppendPlainCount);
+        if (coefficients[j] != 1) out += coefficients[j].get_str();
+        AppendPlainSpecies(out, reaction.species[j]);
+    }
+    return out;
+}
+
+std::string PlainEquation(const Reaction& reaction, const Balanced& balanced) {
+    return PlainEquation(reaction, balanced.coefficients);
+}
+
+std::string ReadableEquationMarkup(const Reaction& reaction,
+                                   const std::vector<mpz_class>& coefficients) {
+    std::string out;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        const Species& species = reaction.species[j];
+        // The sign keeps to the term before it, so that a line never begins with one.
+        if (j > 0) out += species.side != reaction.species[j - 1].side ? "\u00a0= " : "\u00a0+ ";
+        out += "<span class=\"term\">";
+        if (coefficients[j] != 1) {
+            out += "<span class=\"coefficient\">";
+            out += coefficients[j].get_str();
+            out += "</span>";
+        }
+        if (species.formula.empty()) {
+            out += "e";
+        } else {
+            AppendParts(out, species.formula, AppendSub);
+        }
+        if (species.charge != 0) {
+            out += "<sup>";
+            const long size = species.charge > 0 ? species.charge : -species.charge;
+            if (size != 1) out += std::to_string(size);
+            out += species.charge > 0 ? "+" : "\u2212";
+            out += "</sup>";
+        }
+        out += "</span>";
     }
     return out;
 }
@@ -129,11 +140,11 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
     out.reserve(2048);
     AppendHead(out, "Зентавир: уравнено");
     AppendForm(out, typed);
-    out += "<section class=\"answer\">Balanced equation:<br>";
+    out += "<section class=\"answer\"><span hidden>Balanced equation:</span><br>";
     out += EquationMarkup(reaction, balanced);
     out +=
-        "<br><span class=\"balanced big\">checked atom by atom: each element is as many on "
-        "both sides</span></section>\n";
+        "<br><span class=\"balanced big\">проверено по атомам: каждого элемента поровну в "
+        "обеих частях</span></section>\n";
     AppendTail(out);
     return out;
 }
@@ -142,54 +153,60 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     std::string out;
     out.reserve(2048);
     AppendHead(out, "Зентавир: не уравнено");
-    AppendForm(out, typed);
-    out += "<section class=\"answer refused\"><p>Уравнять не удалось (error): ";
-    AppendHtmlText(out, refusal.reason);
-    out += ".</p><p class=\"note\">The reaction was not balanced.</p></section>\n";
+    AppendForm(out, typed, "why");
+    out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
+    out += "Уравнять не удалось: ";
+    AppendEscaped(out, refusal.reason);
+    out += ".</p>";
+    AppendHint(out, refusal);
+    out += "</section>\n";
     AppendTail(out);
     return out;
 }
+
+namespace {
+
+// The tool shows formulas in capitals, small letters, digits and parentheses only.
+std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view typed) {
+    std::string charged;
+    for (const Species& species : reaction.species) {
+        if (species.charge == 0) continue;
+        if (!charged.empty()) charged += ", ";
+        charged += species.formula.empty() ? "e" : species.written;
+    }
+    if (charged.empty()) return std::nullopt;
+    return Refusal{"заряды (" + charged +
+                       ") программа показать не может: ионы и электроны с зарядами показывает "
+                       "веб-страница сервиса",
+                   "charges-on-web-page",
+                   charged,
+                   0,
+                   {},
+                   std::string(typed)};
+}
+
+}  // namespace
 
 std::string AnswerPage(std::string_view reaction_text) {
-    Outcome<Reaction> reaction = ReadReaction(reaction_text);
-    if (const auto* refusal = std::get_if<Refusal>(&reaction)) {
+    const Outcome<TypedBalance> answer = BalanceTyped(reaction_text);
+    if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return RefusalPage(*refusal, reaction_text);
     }
-    const Reaction& read = std::get<Reaction>(reaction);
-    const Outcome<Balanced> balanced = Balance(read);
-    if (const auto* refusal = std::get_if<Refusal>(&balanced)) {
+    const TypedBalance& balance = std::get<TypedBalance>(answer);
+    if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
         return RefusalPage(*refusal, reaction_text);
     }
-    return BalancedPage(read, std::get<Balanced>(balanced), reaction_text);
-}
-
-std::string HomePage() {
-    std::string out;
-    AppendHead(out, "Зентавир: сервис уравнивания");
-    AppendForm(out, "");
-    out +=
-        "<section class=\"answer\"><p>Этот сервис уравнивает химические реакции: введите "
-        "реакцию и нажмите «Уравнять». It balances chemical equations exactly, with whole "
-        "numbers of any size, for the Зентавир desktop tool and for any browser.</p>"
-        "<p>Write species with <code>+</code> and the sides with <code>=</code> (or "
-        "<code>-&gt;</code>, <code>=&gt;</code>, <code>&lt;=&gt;</code>); groups in "
-        "<code>()</code>, <code>[]</code> or <code>{}</code>; hydrates with <code>*</code>, "
-        "<code>.</code> or <code>·</code>, as in <code>CuSO4*5H2O</code>; phases such as "
-        "<code>(aq)</code> are left out of the answer.</p>"
-        "<p class=\"note\">Address for programs: <code>/balance.php?reaction=H2+%2B+O2+%3D+"
-        "H2O</code>.</p></section>\n";
-    AppendTail(out);
-    return out;
+    return BalancedPage(balance.reaction, balance.balanced, reaction_text);
 }
 
 std::string StatusPage(std::string_view status_line, std::string_view explanation) {
     std::string out;
     AppendHead(out, "Зентавир");
     out += "<section class=\"answer\"><p>";
-    AppendHtmlText(out, status_line);
+    AppendEscaped(out, status_line);
     out += ": ";
-    AppendHtmlText(out, explanation);
-    out += "</p><p><a href=\"/\">Home page</a></p></section>\n";
+    AppendEscaped(out, explanation);
+    out += "</p><p><a href=\"/\">На главную</a></p></section>\n";
     AppendTail(out);
     return out;
 }

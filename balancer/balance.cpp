@@ -6,6 +6,7 @@
 
 #include "balancer/elements.h"
 #include "balancer/one_way_balance.h"
+#include "balancer/other_balance.h"
 #include "balancer/read_reaction.h"
 #include "balancer/unbalanceable.h"
 
@@ -36,7 +37,8 @@ void AddAtoms(const std::vector<Part>& parts, const Int& multiplier, Atoms<Int>&
     }
 }
 
-// Elements × species; the products' columns are negated, so a balance is a null vector.
+// Elements × species; the products' columns are negated, so a balance is a null vector. Charge
+// is conserved like an element, and takes the place of element 0.
 template <class Int>
 Matrix<Int> ElementMatrix(const Reaction& reaction) {
     std::array<int, kElementCount + 1> row_of;
@@ -45,6 +47,8 @@ Matrix<Int> ElementMatrix(const Reaction& reaction) {
     std::size_t rows = 0;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         AddAtoms(reaction.species[j].formula, Int(1), atoms[j]);
+        if (reaction.species[j].charge != 0)
+            atoms[j].emplace_back(0, Int(reaction.species[j].charge));
         for (const auto& [element, count] : atoms[j]) {
             if (row_of[element] < 0) row_of[element] = static_cast<int>(rows++);
         }
@@ -62,7 +66,7 @@ Matrix<Int> ElementMatrix(const Reaction& reaction) {
 std::string NameList(const Reaction& reaction, const std::vector<std::size_t>& species) {
     std::string names;
     for (std::size_t i = 0; i < species.size(); ++i) {
-        if (i > 0) names += i + 1 == species.size() ? " and " : ", ";
+        if (i > 0) names += i + 1 == species.size() ? " и " : ", ";
         names += reaction.species[species[i]].written;
     }
     return names;
@@ -74,25 +78,51 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
     switch (why.why) {
         case Unbalanceable::Why::kOnlyZero:
             return {
-                "no balance exists: only zero coefficients balance the atoms of this "
-                "reaction (is a formula mistyped?)"};
+                "уравнять нельзя: атомы сходятся, только когда все коэффициенты равны 0 (нет ли "
+                "опечатки в формуле?)",
+                "only-zero",
+                {},
+                0,
+                {},
+                {}};
         case Unbalanceable::Why::kCannotTakePart:
-            return {names + " cannot take part in this reaction: every balance gives " +
-                    (one ? "it" : "them") + " the coefficient 0"};
+            return {names + (one ? " не может" : " не могут") +
+                        " участвовать в этой реакции: при любом уравнивании коэффициент у " +
+                        (one ? "него" : "них") + " равен 0",
+                    "cannot-take-part",
+                    names,
+                    0,
+                    {},
+                    {}};
         case Unbalanceable::Why::kMustChangeSides:
             if (why.species.empty()) {
                 return {
-                    "no balance keeps every species on its side: some would have to move "
-                    "to the other side"};
+                    "уравнять, не перенося веществ в другую часть реакции, нельзя: некоторые "
+                    "пришлось бы перенести",
+                    "must-change-sides",
+                    {},
+                    0,
+                    {},
+                    {}};
             }
             if (one) {
                 const bool left = reaction.species[why.species[0]].side == Side::kLeft;
-                return {names + " would have to move to the " + (left ? "right" : "left") +
-                        " side: no balance keeps it where it is"};
+                return {names + " пришлось бы перенести в " + (left ? "правую" : "левую") +
+                            " часть: там, где оно стоит, реакцию не уравнять",
+                        "must-change-sides",
+                        names,
+                        0,
+                        {},
+                        {}};
             }
             return {names +
-                    " would have to move to the other side: no balance keeps them "
-                    "where they are"};
+                        " пришлось бы перенести в другую часть: там, где они стоят, реакцию не "
+                        "уравнять",
+                    "must-change-sides",
+                    names,
+                    0,
+                    {},
+                    {}};
     }
     throw std::logic_error("unknown reason");
 }
@@ -106,25 +136,25 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
     using B = SearchTooLarge::Bound;
     switch (bound) {
         case B::kConstraints:
-            return "its bound of " + std::to_string(limits.max_constraints) + " inequalities";
+            return "предел неравенств (" + std::to_string(limits.max_constraints) + ")";
         case B::kSteps:
-            return "its bound of " + std::to_string(limits.max_steps) + " candidate values";
+            return "предел пробных значений (" + std::to_string(limits.max_steps) + ")";
         case B::kBranches:
-            return "its bound of " + std::to_string(limits.max_branches) + " branches";
+            return "предел ветвей (" + std::to_string(limits.max_branches) + ")";
         case B::kDepth:
-            return "its bound on branches within branches";
+            return "предел вложенности ветвей";
         case B::kTime:
-            return "its bound of " + std::to_string(limits.max_time.count()) +
-                   " ms of processor time";
+            return "предел процессорного времени (" + std::to_string(limits.max_time.count()) +
+                   " мс)";
         case B::kSpecies:
-            return "its bound on species";
+            return "предел числа веществ";
     }
     throw std::logic_error("unknown bound");
 }
 
 template <class Int>
 Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                        SearchDeadline& deadline) {
+                        SearchDeadline& deadline, OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
     if (m.columns() >= kModularFrom) x = OneWayBalance(m);
@@ -142,25 +172,69 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
         if (Sign(c) <= 0) throw std::logic_error("the balance found has a coefficient below 1");
         balanced.coefficients.push_back(ToMpz(c));
     }
+    if (other_ways == OtherWays::kFind) {
+        OtherBalance other = FindOtherBalance(m, *x);
+        balanced.ways = other.ways;
+        balanced.other_way = std::move(other.example);
+    }
     return balanced;
+}
+
+Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
+                               SearchDeadline& deadline, OtherWays other_ways) {
+    try {
+        try {
+            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
+        } catch (const Overflow&) {
+            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
+        }
+    } catch (const SearchTooLarge& e) {
+        return Refusal{
+            "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+            "наименьший: поиск вышел за " +
+                Bound(e.bound, limits),
+            "too-many-ways",
+            {},
+            0,
+            {},
+            {}};
+    }
+}
+
+// A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
+// Its search shares the reaction's budget of processor time.
+Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
+                                const SearchLimits& limits, SearchDeadline& deadline) {
+    std::vector<std::size_t> charged;
+    Reaction atoms_only = reaction;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        if (reaction.species[j].charge == 0) continue;
+        charged.push_back(j);
+        atoms_only.species[j].charge = 0;
+    }
+    if (charged.empty() || !std::holds_alternative<Balanced>(
+                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+        return refused;
+    }
+    const std::string names = NameList(reaction, charged);
+    return Refusal{"атомы уравниваются, а заряды (" + names +
+                       ") — нет: не хватает электронов (e) или другого иона?",
+                   "charge-unbalanced",
+                   names,
+                   0,
+                   {},
+                   {}};
 }
 
 }  // namespace
 
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits) {
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                          OtherWays other_ways) {
+    // One budget of processor time for every search made for this reaction.
     SearchDeadline deadline(limits.max_time);
-    try {
-        try {
-            return Solve<CheckedInt>(reaction, limits, deadline);
-        } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits, deadline);
-        }
-    } catch (const SearchTooLarge& e) {
-        return Refusal{
-            "this reaction balances in too many independent ways to search for its "
-            "smallest balance: the search passed " +
-            Bound(e.bound, limits)};
-    }
+    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+    if (std::holds_alternative<Balanced>(balanced)) return balanced;
+    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
 }
 
 Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -30,9 +31,10 @@ using Formula = std::vector<Part>;
 enum class Side { kLeft, kRight };
 
 struct Species {
-    Formula formula;
+    Formula formula;  ///< empty for the electron
     Side side = Side::kLeft;
-    std::string written;  ///< the formula as typed (UTF-8), for reasons that name it
+    std::string written;  ///< the formula as read (look-alike letters made Latin), for reasons
+    long charge = 0;      ///< in elementary charges: Fe{3+} is 3, the electron -1
 };
 
 struct Reaction {
@@ -42,6 +44,11 @@ struct Reaction {
 /// Why the service will not balance a reaction, in words (UTF-8) that name what is wrong.
 struct Refusal {
     std::string reason;
+    std::string code;          ///< the kind of refusal for programs, as "unknown-symbol"
+    std::string species;       ///< the species the reason is about, when there is one
+    std::size_t position = 0;  ///< the 1-based character of the typed text it is about, or 0
+    std::string hint;          ///< a likely fix of the species, as "H2O", when one is found
+    std::string corrected;     ///< the whole reaction with that fix, when there is a hint
 };
 
 template <class T>

@@ -26,3 +26,18 @@ function(add_zentavir_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
 endfunction()
+
+# zentavir_embed(target NAME file) compiles the bytes of `file` into `target` as the
+# std::string_view zentavir::embedded::NAME, made again whenever the file changes.
+function(zentavir_embed target name file)
+  get_filename_component(input "${file}" ABSOLUTE)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/embedded_${name}.cpp")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DNAME=${name}
+            -DNAMESPACE=zentavir::embedded -P ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    DEPENDS "${input}" ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    COMMENT "Embedding ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${output}")
+endfunction()

@@ -152,6 +152,38 @@ void CheckBalance(const balancer::Reaction& reaction, const balancer::Balanced& 
     for (const auto& [symbol, count] : difference) FUZZ_CHECK(count == 0);
 }
 
+// Every atom and the charge are as many on both sides under `coefficients`, all at least 1.
+void CheckConserved(const balancer::Reaction& reaction,
+                    const std::vector<mpz_class>& coefficients) {
+    FUZZ_CHECK(coefficients.size() == reaction.species.size());
+    Atoms difference;
+    mpz_class charge = 0;
+    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
+        const balancer::Species& species = reaction.species[i];
+        FUZZ_CHECK(coefficients[i] >= 1);
+        const mpz_class signed_coefficient =
+            species.side == balancer::Side::kRight ? mpz_class(-coefficients[i]) : coefficients[i];
+        Add(difference, CountParts(species.formula), signed_coefficient);
+        charge += signed_coefficient * species.charge;
+    }
+    for (const auto& [symbol, count] : difference) FUZZ_CHECK(count == 0);
+    FUZZ_CHECK(charge == 0);
+}
+
+// With several ways, the other balance is one too, and not a multiple of the answer.
+void CheckOtherWay(const balancer::Reaction& reaction, const balancer::Balanced& balanced) {
+    FUZZ_CHECK(balanced.ways >= 1);
+    FUZZ_CHECK(balanced.other_way.empty() || balanced.ways > 1);
+    if (balanced.other_way.empty()) return;
+    CheckConserved(reaction, balanced.other_way);
+    bool multiple = true;
+    for (std::size_t i = 0; i < balanced.other_way.size(); ++i) {
+        multiple = multiple && balanced.other_way[i] * balanced.coefficients[0] ==
+                                   balanced.other_way[0] * balanced.coefficients[i];
+    }
+    FUZZ_CHECK(!multiple);
+}
+
 void CheckRefusal(const balancer::Refusal& refusal, const std::string& page) {
     FUZZ_CHECK(!refusal.reason.empty());
     FUZZ_CHECK(ThroughTheTool(page) == "Fail");
@@ -171,12 +203,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& reaction = std::get<balancer::Reaction>(read);
-    const auto balanced = balancer::Balance(reaction);
+    const auto balanced = balancer::Balance(reaction, {}, balancer::OtherWays::kFind);
     if (const auto* refusal = std::get_if<balancer::Refusal>(&balanced)) {
         CheckRefusal(*refusal, balancer::RefusalPage(*refusal, typed));
         return 0;
     }
     const auto& balance = std::get<balancer::Balanced>(balanced);
+    CheckConserved(reaction, balance.coefficients);
+    CheckOtherWay(reaction, balance);
+    // Charged species never reach the tool: its page refuses them (checked by AnswerPage).
+    for (const balancer::Species& species : reaction.species) {
+        if (species.charge != 0) return 0;
+    }
     CheckBalance(reaction, balance, balancer::BalancedPage(reaction, balance, typed));
     return 0;
 }

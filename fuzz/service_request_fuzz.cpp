@@ -34,7 +34,7 @@ bool IsListedPath(std::string_view path) {
 
 // Properties every route keeps, whatever the request: only GET and HEAD are answered, and both
 // alike; only a listed path is found; the "reaction" argument picks between a path's two pages
-// and changes nothing else; the answer is made only for a request that brings a reaction.
+// and changes nothing else; an answer is made only for a request that brings a reaction.
 void CheckRoute(std::string_view method, std::string_view path, bool has_reaction) {
     const RequestRoute route = RouteRequest(method, path, has_reaction);
     const bool readable = method == "GET" || method == "HEAD";
@@ -43,16 +43,25 @@ void CheckRoute(std::string_view method, std::string_view path, bool has_reactio
     FUZZ_CHECK((route.status == 404) == (route.page == ServicePage::kNotFound));
     FUZZ_CHECK(route.status == 200 || route.status == 404 || route.status == 405);
     if (readable) FUZZ_CHECK((route.status == 200) == IsListedPath(path));
-    if (route.page == ServicePage::kAnswer) FUZZ_CHECK(has_reaction);
-    if (route.page == ServicePage::kNoReaction) FUZZ_CHECK(!has_reaction);
+    if (route.page == ServicePage::kAnswer || route.page == ServicePage::kWebAnswer) {
+        FUZZ_CHECK(has_reaction);
+    }
+    if (route.page == ServicePage::kNoReaction || route.page == ServicePage::kHome) {
+        FUZZ_CHECK(!has_reaction);
+    }
 
+    // The pages a reaction chooses between: the tool's answer or its refusal, the web page's
+    // answer or the web page.
     const RequestRoute other = RouteRequest(method, path, !has_reaction);
     FUZZ_CHECK(other.status == route.status);
-    const auto answer_or_refusal = [](ServicePage page) {
+    const auto tool_page = [](ServicePage page) {
         return page == ServicePage::kAnswer || page == ServicePage::kNoReaction;
     };
-    FUZZ_CHECK(other.page == route.page ||
-               (answer_or_refusal(other.page) && answer_or_refusal(route.page)));
+    const auto web_page = [](ServicePage page) {
+        return page == ServicePage::kWebAnswer || page == ServicePage::kHome;
+    };
+    FUZZ_CHECK(other.page == route.page || (tool_page(other.page) && tool_page(route.page)) ||
+               (web_page(other.page) && web_page(route.page)));
     if (readable) {
         FUZZ_CHECK(RouteRequest(method == "GET" ? "HEAD" : "GET", path, has_reaction) == route);
     }

@@ -1,10 +1,14 @@
 #include "balancer/server/balance_work.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "balancer/elements.h"
+#include "balancer/read_reaction.h"
+#include "balancer/typed_balance.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -99,7 +103,31 @@ bool IsQuickToBalance(const Reaction& reaction) {
         std::vector<std::uint64_t>& row = rows.emplace_back(species);
         for (std::size_t j = 0; j < species; ++j) row[j] = counts[j].modular[e];
     }
+    // Charge is conserved like an element: one more row (a half reaction is one way, not two).
+    std::vector<std::uint64_t> charges(species);
+    for (std::size_t j = 0; j < species; ++j) {
+        const long charge = reaction.species[j].charge;
+        const std::uint64_t size = charge < 0 ? 0 - static_cast<std::uint64_t>(charge)
+                                              : static_cast<std::uint64_t>(charge);
+        charges[j] = charge < 0 ? (kPrime - size % kPrime) % kPrime : size % kPrime;
+    }
+    if (std::any_of(charges.begin(), charges.end(), [](std::uint64_t c) { return c != 0; })) {
+        rows.push_back(std::move(charges));
+    }
     return species - RankModPrime(std::move(rows), species) <= 1;
+}
+
+bool IsQuickToAnswer(std::string_view typed) {
+    const auto quick = [](std::string_view text) {
+        const Outcome<Reaction> reaction = ReadReaction(text);
+        const auto* read = std::get_if<Reaction>(&reaction);
+        return read == nullptr || IsQuickToBalance(*read);
+    };
+    if (!quick(typed)) return false;
+    // A refusal looks for a hint by balancing other texts: each must be quick work too.
+    const std::vector<ZeroForO> candidates = ZeroForOCandidates(typed);
+    return std::all_of(candidates.begin(), candidates.end(),
+                       [&](const ZeroForO& candidate) { return quick(candidate.text); });
 }
 
 }  // namespace zentavir::balancer

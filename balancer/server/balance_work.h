@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "balancer/reaction.h"
 
 namespace zentavir::balancer {
@@ -13,5 +15,9 @@ inline constexpr std::size_t kQuickSpecies = 16;
 /// budget and is heavy work. Never calls heavy work quick; a rare quick reaction may be called
 /// heavy, which costs it only a wait.
 bool IsQuickToBalance(const Reaction& reaction);
+
+/// Whether answering the reaction typed as `typed` (UTF-8) is quick work: it does not read, or
+/// it balances quickly, and so does every text a refusal would try for a hint.
+bool IsQuickToAnswer(std::string_view typed);
 
 }  // namespace zentavir::balancer

@@ -6,16 +6,19 @@
 #include <utility>
 
 #include "balancer/answer_page.h"
+#include "balancer/web/web_files.h"
+#include "balancer/web/web_page.h"
 
 namespace zentavir::balancer {
 
-MHD_Response* NewPageResponse(const std::string& page, bool copy, Caching caching) {
+MHD_Response* NewResponse(const std::string& body, const char* content_type, bool copy,
+                          Caching caching) {
     MHD_Response* response =
-        MHD_create_response_from_buffer(page.size(), const_cast<char*>(page.data()),
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                         copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT);
     if (response == nullptr) throw std::runtime_error("cannot create a response");
     try {
-        AddResponseHeaders(response, kHtmlType, caching);
+        AddResponseHeaders(response, content_type, caching);
     } catch (...) {
         MHD_destroy_response(response);
         throw;
@@ -23,40 +26,70 @@ MHD_Response* NewPageResponse(const std::string& page, bool copy, Caching cachin
     return response;
 }
 
-FixedPage::FixedPage(std::string page, Caching caching)
-    : html(std::move(page)), response(NewPageResponse(html, false, caching)) {}
+void AllowAnyOrigin(MHD_Response* response) {
+    if (MHD_add_response_header(response, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*") !=
+        MHD_YES) {
+        throw std::runtime_error("cannot add the header Access-Control-Allow-Origin");
+    }
+}
+
+FixedPage::FixedPage(std::string page, Caching caching, const char* content_type)
+    : html(std::move(page)), response(NewResponse(html, content_type, false, caching)) {}
+
+namespace {
+
+std::map<std::string_view, FixedPage> FilePages() {
+    std::map<std::string_view, FixedPage> files;
+    for (const WebFile& file : WebFiles()) {
+        const FixedPage& page = files
+                                    .try_emplace(file.path, std::string(file.body),
+                                                 Caching::kBriefly, file.content_type)
+                                    .first->second;
+        if (file.path.starts_with("/api/")) AllowAnyOrigin(page.response);
+    }
+    return files;
+}
+
+}  // namespace
 
 FixedPage::~FixedPage() { MHD_destroy_response(response); }
 
 FixedPages::FixedPages()
-    : home(HomePage(), Caching::kBriefly),
-      not_found(StatusPage("404 Not Found", "this service answers / and /balance.php?reaction=..."),
-                Caching::kNever),
-      not_allowed(StatusPage("405 Method Not Allowed", "this service answers GET requests only"),
+    : home(WebPage(std::nullopt), Caching::kBriefly),
+      not_found(StatusPage("404 Not Found", "такой страницы здесь нет"), Caching::kNever),
+      not_allowed(StatusPage("405 Method Not Allowed", "здесь отвечают только на запросы GET"),
                   Caching::kNever),
-      too_large(StatusPage("413 Content Too Large",
-                           "a GET request carries no body here, or only a short one"),
-                Caching::kNever),
-      no_reaction(RefusalPage(Refusal{"no reaction was given: the address needs ?reaction=... "
-                                      "after /balance.php"},
+      too_large(
+          StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
+          Caching::kNever),
+      no_reaction(RefusalPage(Refusal{"реакция не указана: после /balance.php нужен ?reaction=...",
+                                      "empty",
+                                      {},
+                                      0,
+                                      {},
+                                      {}},
                               ""),
                   Caching::kNever),
-      bad_request(
-          StatusPage("400 Bad Request", "the request's header could be read in more than one way"),
-          Caching::kNever),
+      bad_request(StatusPage("400 Bad Request", "заголовок запроса можно прочесть по-разному"),
+                  Caching::kNever),
       busy(StatusPage("503 Service Unavailable",
-                      "the service is busy with other long searches: try it again in a moment"),
+                      "служба занята другими долгими поисками: попробуйте ещё раз через минуту"),
            Caching::kNever),
       internal_error(StatusPage("500 Internal Server Error",
-                                "this request could not be answered; the service goes on"),
-                     Caching::kNever) {
+                                "на этот запрос ответить не удалось; служба работает дальше"),
+                     Caching::kNever),
+      files(FilePages()) {
     MHD_add_response_header(not_allowed.response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     // Whatever follows an ambiguous head on its connection is not read as a request.
     MHD_add_response_header(bad_request.response, MHD_HTTP_HEADER_CONNECTION, "close");
 }
 
-const FixedPage* FixedPages::Find(ServicePage page) const {
+const FixedPage* FixedPages::Find(ServicePage page, std::string_view path) const {
     switch (page) {
+        case ServicePage::kFile: {
+            const auto file = files.find(path);
+            return file == files.end() ? &not_found : &file->second;
+        }
         case ServicePage::kHome:
             return &home;
         case ServicePage::kNoReaction:
@@ -66,6 +99,8 @@ const FixedPage* FixedPages::Find(ServicePage page) const {
         case ServicePage::kNotAllowed:
             return &not_allowed;
         case ServicePage::kAnswer:
+        case ServicePage::kWebAnswer:
+        case ServicePage::kJsonAnswer:
             return nullptr;
     }
     return nullptr;

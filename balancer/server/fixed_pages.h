@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "balancer/server/request_route.h"
 #include "balancer/server/response_headers.h"
@@ -12,7 +14,7 @@ namespace zentavir::balancer {
 /// A page that never changes, with the libmicrohttpd response that serves it; built once and
 /// shared by every request that gets it.
 struct FixedPage {
-    FixedPage(std::string page, Caching caching);
+    FixedPage(std::string page, Caching caching, const char* content_type = kHtmlType);
     ~FixedPage();
     FixedPage(const FixedPage&) = delete;
     FixedPage& operator=(const FixedPage&) = delete;
@@ -26,8 +28,8 @@ struct FixedPage {
 struct FixedPages {
     FixedPages();
 
-    /// The page for `page`, or nothing for a page made per request (the answer).
-    const FixedPage* Find(ServicePage page) const;
+    /// The page for `page` at `path`, or nothing for a page made per request (an answer).
+    const FixedPage* Find(ServicePage page, std::string_view path) const;
 
     const FixedPage home;
     const FixedPage not_found;
@@ -37,10 +39,17 @@ struct FixedPages {
     const FixedPage bad_request;  ///< a head a proxy could read otherwise; closes the connection
     const FixedPage busy;  ///< 503: the searches' queue is full; Retry-After is added per answer
     const FixedPage internal_error;  ///< made ahead, so that a fault needs nothing new to answer
+    /// The files served as they are, by path.
+    const std::map<std::string_view, FixedPage> files;
 };
 
-/// A response for `page` with the headers every response carries. Throws std::runtime_error
-/// when libmicrohttpd cannot make one.
-MHD_Response* NewPageResponse(const std::string& page, bool copy, Caching caching);
+/// A response for `body` of `content_type` with the headers every response carries. Throws
+/// std::runtime_error when libmicrohttpd cannot make one.
+MHD_Response* NewResponse(const std::string& body, const char* content_type, bool copy,
+                          Caching caching);
+
+/// Lets a page in a browser read the response from any origin (CORS): for the JSON API, which
+/// holds nothing private.
+void AllowAnyOrigin(MHD_Response* response);
 
 }  // namespace zentavir::balancer

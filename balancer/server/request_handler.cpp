@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
-#include "balancer/answer_page.h"
 #include "balancer/read_reaction.h"
 #include "balancer/server/balance_work.h"
 #include "balancer/server/client_address.h"
@@ -22,6 +22,7 @@
 #include "balancer/server/request_route.h"
 #include "balancer/server/request_state.h"
 #include "balancer/server/response_headers.h"
+#include "balancer/server/route_answer.h"
 #include "balancer/server/search_pool.h"
 
 namespace zentavir::balancer {
@@ -66,21 +67,29 @@ std::string_view AmbiguousHead(MHD_Connection* connection, std::string_view vers
     return check.Verdict(version);
 }
 
-// Whether the reaction in `text` is heavy work: it reads, and balancing it may search.
-bool IsHeavy(std::string_view text) {
-    const Outcome<Reaction> reaction = ReadReaction(text);
-    const auto* read = std::get_if<Reaction>(&reaction);
-    return read != nullptr && !IsQuickToBalance(*read);
+// A response for `answer`, with the headers every response carries.
+MHD_Response* NewAnswerResponse(const RouteAnswer& answer, Caching caching) {
+    MHD_Response* response = NewResponse(answer.body, answer.content_type, true, caching);
+    if (answer.any_origin) {
+        try {
+            AllowAnyOrigin(response);
+        } catch (...) {
+            MHD_destroy_response(response);
+            throw;
+        }
+    }
+    return response;
 }
 
-// The answer page of a heavy request, made on the search pool while its connection waits
+// The answer of a heavy request, made on the search pool while its connection waits
 // suspended; resuming the connection hands it back to libmicrohttpd.
 class AnswerSearch final : public SearchJob {
   public:
     enum class Result { kAnswered, kFailed, kClientLeft, kDropped };
 
-    AnswerSearch(MHD_Connection* connection, std::string reaction, FaultHook fault_hook)
-        : connection_(connection), reaction_(std::move(reaction)), fault_hook_(fault_hook) {}
+    AnswerSearch(MHD_Connection* connection, ServicePage page, std::optional<std::string> query,
+                 FaultHook fault_hook)
+        : connection_(connection), page_(page), query_(std::move(query)), fault_hook_(fault_hook) {}
 
     void Run() override {
         if (ClientLeft()) {
@@ -88,7 +97,7 @@ class AnswerSearch final : public SearchJob {
         } else {
             try {
                 if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-                page_ = AnswerPage(reaction_);
+                answer_ = AnswerRoute(page_, query_);
                 result_ = Result::kAnswered;
             } catch (...) {
                 // The balancer's own checks throw on a result they reject; the request gets
@@ -106,7 +115,7 @@ class AnswerSearch final : public SearchJob {
 
     // Read only after the connection is resumed: the resumption orders them after Run's writes.
     Result result() const { return result_; }
-    const std::string& page() const { return page_; }
+    const RouteAnswer& answer() const { return answer_; }
 
   private:
     // A suspended connection is not polled, so a client that went away is only seen here: the
@@ -120,9 +129,10 @@ class AnswerSearch final : public SearchJob {
     }
 
     MHD_Connection* const connection_;
-    const std::string reaction_;
+    const ServicePage page_;
+    const std::optional<std::string> query_;
     const FaultHook fault_hook_;
-    std::string page_;
+    RouteAnswer answer_;
     Result result_ = Result::kDropped;
 };
 
@@ -131,10 +141,14 @@ class AnswerSearch final : public SearchJob {
 // A request deferred to the search pool, from its suspension to the end of the request; counted
 // by the handler for as long as it lives.
 struct DeferredAnswer {
-    DeferredAnswer(MHD_Connection* connection, std::string reaction, std::string_view query,
-                   FaultHook fault_hook, std::atomic<std::size_t>& count)
-        : search(std::make_shared<AnswerSearch>(connection, std::move(reaction), fault_hook)),
-          query(query),
+    DeferredAnswer(MHD_Connection* connection, ServicePage page,
+                   std::optional<std::string_view> query, FaultHook fault_hook,
+                   std::atomic<std::size_t>& count)
+        : search(std::make_shared<AnswerSearch>(
+              connection, page, query ? std::optional<std::string>(*query) : std::nullopt,
+              fault_hook)),
+          page(page),
+          query(query.value_or("")),
           count(count) {
         ++count;
     }
@@ -143,6 +157,7 @@ struct DeferredAnswer {
     DeferredAnswer& operator=(const DeferredAnswer&) = delete;
 
     const std::shared_ptr<AnswerSearch> search;
+    const ServicePage page;
     const std::string query;
     std::atomic<std::size_t>& count;
     SearchPool::Admission admission = SearchPool::Admission::kStopped;
@@ -223,34 +238,37 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     const std::string_view query(has_reaction ? value : "", value_size);
 
     const RequestRoute route = RouteRequest(method, path, has_reaction);
+    const std::optional<std::string_view> reaction =
+        has_reaction ? std::optional(query) : std::nullopt;
     std::size_t bytes = 0;
     MHD_Result queued = MHD_NO;
-    if (const FixedPage* fixed = pages_.Find(route.page)) {
+    unsigned status = route.status;
+    if (const FixedPage* fixed = pages_.Find(route.page, path)) {
         bytes = fixed->html.size();
         queued = MHD_queue_response(connection, route.status, fixed->response);
     } else {
-        std::string reaction = ReactionFromQuery(query);
-        if (IsHeavy(reaction)) {
-            return Defer(connection, query, std::move(reaction), state);
+        if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
+            return Defer(connection, route.page, reaction, state);
         }
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-        const std::string page = AnswerPage(reaction);
+        const RouteAnswer answer = AnswerRoute(route.page, reaction);
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        MHD_Response* response = NewPageResponse(page, true, CachingForStatus(route.status));
-        bytes = page.size();
-        queued = MHD_queue_response(connection, route.status, response);
+        status = answer.status;
+        MHD_Response* response = NewAnswerResponse(answer, CachingForStatus(status));
+        bytes = answer.body.size();
+        queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
-    Log(connection, method, path, route.status, bytes, query, route.page == ServicePage::kAnswer,
+    Log(connection, method, path, status, bytes, query, has_reaction && IsAnswerPage(route.page),
         state);
     return queued;
 }
 
-MHD_Result RequestHandler::Defer(MHD_Connection* connection, std::string_view query,
-                                 std::string reaction, RequestState* state) {
+MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
+                                 std::optional<std::string_view> query, RequestState* state) {
     // The request's state holds it; the request's end frees it.
-    state->deferred = std::make_shared<DeferredAnswer>(connection, std::move(reaction), query,
-                                                       fault_hook_, deferred_);
+    state->deferred =
+        std::make_shared<DeferredAnswer>(connection, page, query, fault_hook_, deferred_);
     DeferredAnswer& deferred = *state->deferred;
     const std::string client = ClientAddress(connection);
     // Suspended before the pool sees it, so that the pool's resumption always finds it
@@ -274,21 +292,20 @@ MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::strin
                                             ? deferred.search->result()
                                             : AnswerSearch::Result::kDropped;
     if (result == AnswerSearch::Result::kClientLeft) return MHD_NO;  // closes the connection
-    unsigned status = MHD_HTTP_SERVICE_UNAVAILABLE;
-    std::size_t bytes = pages_.busy.html.size();
-    MHD_Result queued = MHD_NO;
     if (result == AnswerSearch::Result::kDropped) {
-        queued = QueueBusy(connection);
-    } else if (result == AnswerSearch::Result::kFailed) {
-        status = MHD_HTTP_INTERNAL_SERVER_ERROR;
-        bytes = pages_.internal_error.html.size();
+        return QueueBusy(connection, path, method, deferred.page, deferred.query, state);
+    }
+    unsigned status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+    std::size_t bytes = pages_.internal_error.html.size();
+    MHD_Result queued = MHD_NO;
+    if (result == AnswerSearch::Result::kFailed) {
         queued = MHD_queue_response(connection, status, pages_.internal_error.response);
     } else {
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        status = MHD_HTTP_OK;
-        MHD_Response* response =
-            NewPageResponse(deferred.search->page(), true, CachingForStatus(status));
-        bytes = deferred.search->page().size();
+        const RouteAnswer& answer = deferred.search->answer();
+        status = answer.status;
+        MHD_Response* response = NewAnswerResponse(answer, CachingForStatus(status));
+        bytes = answer.body.size();
         queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
@@ -296,18 +313,21 @@ MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::strin
     return queued;
 }
 
-MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection) {
+MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection, std::string_view path,
+                                     std::string_view method, ServicePage page,
+                                     std::string_view query, RequestState* state) {
     // Searches take up to about a second each; those queued go first.
     const SearchLoad load = searches_.Load();
     const unsigned threads = std::max(1u, searches_.settings().threads);
     const auto retry_after =
         static_cast<unsigned>(std::min<std::size_t>(kLongestRetry, 1 + load.queued / threads));
-    MHD_Response* response = NewPageResponse(pages_.busy.html, false, Caching::kNever);
+    const RouteAnswer answer = BusyAnswer(page, pages_.busy.html);
+    MHD_Response* response = NewAnswerResponse(answer, Caching::kNever);
     MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
                             std::to_string(retry_after).c_str());
-    const MHD_Result queued =
-        MHD_queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
+    const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
     MHD_destroy_response(response);
+    Log(connection, method, path, answer.status, answer.body.size(), query, true, state);
     return queued;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,11 +44,12 @@ class RequestHandler {
                       unsigned status, const FixedPage& page, RequestState* state);
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method,
                      RequestState* state);
-    MHD_Result Defer(MHD_Connection* connection, std::string_view query, std::string reaction,
-                     RequestState* state);
+    MHD_Result Defer(MHD_Connection* connection, ServicePage page,
+                     std::optional<std::string_view> query, RequestState* state);
     MHD_Result FinishDeferred(MHD_Connection* connection, std::string_view path,
                               std::string_view method, RequestState* state);
-    MHD_Result QueueBusy(MHD_Connection* connection);
+    MHD_Result QueueBusy(MHD_Connection* connection, std::string_view path, std::string_view method,
+                         ServicePage page, std::string_view query, RequestState* state);
     void Log(MHD_Connection* connection, std::string_view method, std::string_view path,
              unsigned status, std::size_t bytes, std::string_view reaction, bool has_reaction,
              RequestState* state) noexcept;

@@ -4,8 +4,13 @@ namespace zentavir::balancer {
 namespace {
 
 constexpr PathRoute kPathRoutes[] = {
-    {"/", ServicePage::kHome, ServicePage::kHome},
+    {"/", ServicePage::kWebAnswer, ServicePage::kHome},
     {"/balance.php", ServicePage::kAnswer, ServicePage::kNoReaction},
+    {"/api/v1/balance", ServicePage::kJsonAnswer, ServicePage::kJsonAnswer},
+    {"/api/v1/openapi.json", ServicePage::kFile, ServicePage::kFile},
+    {"/style.css", ServicePage::kFile, ServicePage::kFile},
+    {"/favicon.svg", ServicePage::kFile, ServicePage::kFile},
+    {"/favicon.ico", ServicePage::kFile, ServicePage::kFile},
 };
 
 }  // namespace

@@ -7,9 +7,12 @@ namespace zentavir::balancer {
 
 /// The pages the service answers with.
 enum class ServicePage {
-    kHome,        ///< what the service is, with its form
-    kAnswer,      ///< the answer for the request's reaction
+    kHome,        ///< the web page for people, with its form
+    kWebAnswer,   ///< the web page with the balance of the request's reaction
+    kAnswer,      ///< the tool's answer page for the request's reaction
     kNoReaction,  ///< a refusal: "/balance.php" without "?reaction="
+    kJsonAnswer,  ///< the JSON API's answer (400 without a reaction)
+    kFile,        ///< a file served as it is: style sheet, icon, API description
     kNotFound,
     kNotAllowed,
 };

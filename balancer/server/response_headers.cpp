@@ -8,11 +8,11 @@
 namespace zentavir::balancer {
 namespace {
 
-// The pages hold one inline <style>, a form that GETs /balance.php and links to "/": nothing
-// else may load, run, frame them or be the target of a form.
+// The pages link the service's own style sheet and icons, hold a form that GETs this service
+// and links within it: nothing else may load, run, frame them or be the target of a form.
 constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
-    "frame-ancestors 'none'";
+    "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'";
 
 }  // namespace
 

@@ -24,10 +24,14 @@ struct HeaderField {
 /// The media type of the service's pages.
 inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
+/// The media type of the JSON API's answers (always UTF-8, so it names no charset).
+inline constexpr const char* kJsonType = "application/json";
+
 /// The headers every response of the service carries, whatever its route or status:
 /// Content-Type (`content_type`, with its charset where it is text), X-Content-Type-Options,
-/// a Content-Security-Policy that lets a page use only its own inline style and send its form
-/// to this service (nothing from outside, no script, no frames), Referrer-Policy and
+/// a Content-Security-Policy that lets a page use only the service's own style sheet and icons
+/// and send its form to this service (nothing inline, nothing from outside, no script, no
+/// frames), Referrer-Policy and
 /// Cache-Control.
 std::array<HeaderField, 5> ResponseHeaders(std::string_view content_type, Caching caching);
 

@@ -38,11 +38,11 @@ TEST_P(ReactionTableTest, BalancesAsChecked) {
         return;
     }
     // The reason must be the one the table gives.
-    const std::string why = row.why == "only the zero solution"       ? "only zero"
-                            : row.why == "a species cannot take part" ? "cannot take part"
-                            : row.why == "a species would have to change sides"
-                                ? "would have to move"
-                                : row.why;
+    const std::string why =
+        row.why == "only the zero solution" ? "только когда все коэффициенты равны 0"
+        : row.why == "a species cannot take part" ? "участвовать в этой реакции"
+        : row.why == "a species would have to change sides" ? "пришлось бы перенести"
+                                                            : row.why;
     EXPECT_TRUE(outcome.starts_with("Fail: ")) << row.reaction << " → " << outcome;
     EXPECT_NE(outcome.find(why), std::string::npos) << row.reaction << " → " << outcome;
 }
@@ -100,38 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Refusals, TypedTest,
     testing::Values(
-        TypedCase{"Empty", "  ", "Fail: the reaction is empty"},
-        TypedCase{"NoArrow", "H2+O2", "Fail: there is no \"=\" or arrow"},
-        TypedCase{"TwoArrows", "H2+O2=H2O=H2O2", "Fail: the reaction has more than one"},
-        TypedCase{"DoubledEquals", "H2+O2==H2O", "Fail: the reaction has more than one"},
-        TypedCase{"NothingOnTheLeft", "=H2O", "Fail: there is nothing on the left side"},
-        TypedCase{"NothingOnTheRight", "H2+O2 = ", "Fail: there is nothing on the right side"},
-        TypedCase{"UnknownSymbol", "Xx+O2=XxO", "Fail: cannot read \"X\" at character 1: \"Xx\""},
-        TypedCase{"SmallLetters", "h2+o2=h2o", "Fail: cannot read \"h\" at character 1"},
-        TypedCase{"WhereInTheText", "H2+O2=H2Q", "Fail: cannot read \"Q\" at character 9"},
+        TypedCase{"Empty", "  ", "Fail: реакция не введена"},
+        TypedCase{"NoArrow", "H2+O2", "Fail: между частями реакции нет «=» или стрелки"},
+        TypedCase{"TwoArrows", "H2+O2=H2O=H2O2", "Fail: в реакции больше одного «=»"},
+        TypedCase{"DoubledEquals", "H2+O2==H2O", "Fail: в реакции больше одного «=»"},
+        TypedCase{"NothingOnTheLeft", "=H2O", "Fail: в левой части реакции ничего нет"},
+        TypedCase{"NothingOnTheRight", "H2+O2 = ", "Fail: в правой части реакции ничего нет"},
+        TypedCase{"UnknownSymbol", "Xx+O2=XxO", "Fail: «Xx» — не символ элемента (символ 1, «X»)"},
+        TypedCase{"SmallLetters", "h2+o2=h2o",
+                  "Fail: символы элементов начинаются с заглавной буквы (символ 1, «h»)"},
+        TypedCase{"WhereInTheText", "H2+O2=H2Q", "Fail: «Q» — не символ элемента (символ 9, «Q»)"},
+        // В reads as B, but д is no look-alike: the reason shows what was typed.
         TypedCase{"CyrillicCountsAsOneCharacter", "H2+O2=Вода",
-                  "Fail: cannot read \"В\" at character 7"},
+                  "Fail: после B ожидался «+», стрелка или конец (символ 8, «о»)"},
         TypedCase{"UnclosedGroup", "(H2O=H2O",
-                  "Fail: cannot read \"=\" at character 5: the group opened at character 1 is "
-                  "not closed"},
+                  "Fail: группа, открытая у символа 1, не закрыта (символ 5, «=»)"},
         TypedCase{"MismatchedBracket", "(H2O]=H2O",
-                  "Fail: cannot read \"]\" at character 5: this "
-                  "bracket does not close the \"(\""},
-        TypedCase{"CountZero", "H0+O2=H2O", "Fail: cannot read \"0\" at character 2"},
+                  "Fail: скобка не та, что закрывает «(», открытую у символа 1 (символ 5, «]»)"},
+        TypedCase{"CountZero", "H0+O2=H2O", "Fail: число не может быть 0 (символ 2, «0»)"},
         TypedCase{"UnknownPhase", "H2O(x)=H2+O2",
-                  "Fail: cannot read \"(\" at character 4: a phase"},
-        TypedCase{"TrailingCharge", "Fe3+ + e = Fe2+", "Fail: Fe3+ carries a charge"},
-        TypedCase{"CaretCharge", "Fe^3+=Fe", "Fail: Fe^3+ carries a charge"},
-        TypedCase{"MinusCharge", "OH- + H = H2O", "Fail: OH- carries a charge"},
-        TypedCase{"ChargeInBraces", "Fe{3+}=Fe", "Fail: Fe{3+}"},
-        TypedCase{"Electron", "Cu = Cu + e", "Fail: electrons (e) cannot be balanced"},
+                  "Fail: фаза обозначается только (s), (l), (g) или (aq) (символ 4, «(»)"},
+        // A sign after a count could be a charge or the sign between species.
+        TypedCase{"TrailingCharge", "Fe3+ + e = Fe2+", "Fail: заряд у «Fe3+» записан неясно"},
+        TypedCase{"MinusCharge", "OH- + H = H2O", "Fail: заряд у «OH-» записан неясно"},
+        TypedCase{"ChargeNotConserved", "Fe{3+}=Fe{2+}",
+                  "Fail: атомы уравниваются, а заряды (Fe{3+} и Fe{2+}) — нет"},
+        TypedCase{"ElectronAlone", "Cu = Cu + e", "Fail: атомы уравниваются, а заряды (e) — нет"},
         // The three ways a reaction with readable formulas cannot balance, each naming names.
-        TypedCase{"OnlyZero", "H2+CO=H2O", "Fail: no balance exists: only zero coefficients"},
-        TypedCase{"IdleSpecies", "H2+O2+Ar=H2O", "Fail: Ar cannot take part"},
-        TypedCase{"IdleSpeciesPlural", "H2+O2+Ar+He=H2O", "Fail: Ar and He cannot take part"},
-        TypedCase{"WrongSide", "H2O+O2=H2", "Fail: O2 would have to move to the right side"},
+        TypedCase{"OnlyZero", "H2+CO=H2O", "Fail: уравнять нельзя: атомы сходятся, только"},
+        TypedCase{"IdleSpecies", "H2+O2+Ar=H2O", "Fail: Ar не может участвовать"},
+        TypedCase{"IdleSpeciesPlural", "H2+O2+Ar+He=H2O", "Fail: Ar и He не могут участвовать"},
+        TypedCase{"WrongSide", "H2O+O2=H2", "Fail: O2 пришлось бы перенести в правую часть"},
         TypedCase{"WrongSideWithManyWays", "H2O+O2+O3=H2",
-                  "Fail: O2 and O3 would have to move to the other side"}),
+                  "Fail: O2 и O3 пришлось бы перенести в другую часть"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The limits against abuse, each just inside and just past its bound.
@@ -139,9 +140,8 @@ TEST(Limits, ReactionTextLength) {
     const std::string reaction = "H2+O2=H2O";
     EXPECT_EQ(Outcome(reaction + std::string(kMaxReactionBytes - reaction.size(), ' ')),
               "2H2+O2=2H2O");
-    EXPECT_TRUE(
-        Outcome(reaction + std::string(kMaxReactionBytes + 1 - reaction.size(), ' '))
-            .starts_with("Fail: the reaction is 4097 bytes long; the longest read is 4096"));
+    EXPECT_TRUE(Outcome(reaction + std::string(kMaxReactionBytes + 1 - reaction.size(), ' '))
+                    .starts_with("Fail: реакция длиной 4097 байт; читается не больше 4096"));
 }
 
 // The tool writes a space on each side of every "+" and "=": the limit holds for what was typed.
@@ -160,25 +160,25 @@ TEST(Limits, ReactionTextLengthAsTyped) {
     EXPECT_EQ(Outcome(padded(sent, kMaxReactionBytes - typed)),
               left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
     EXPECT_TRUE(Outcome(padded(sent, kMaxReactionBytes + 1 - typed))
-                    .starts_with("Fail: the reaction is 4097 bytes long"));
+                    .starts_with("Fail: реакция длиной 4097 байт"));
     // Spaces inside an arrow stand next to its "=" as well, and any number of them is free.
     EXPECT_EQ(Outcome(padded("H2 + O2 < = > H2O", kMaxReactionBytes - 13)), "2H2+O2=2H2O");
     EXPECT_EQ(Outcome("H2 +" + std::string(kMaxReactionBytes, ' ') + "O2=H2O"), "2H2+O2=2H2O");
     // Spaces anywhere else count.
     EXPECT_TRUE(Outcome("H2" + std::string(kMaxReactionBytes, ' ') + "O+O2=H2O")
-                    .starts_with("Fail: the reaction is 4106 bytes long"));
+                    .starts_with("Fail: реакция длиной 4106 байт"));
 }
 
 TEST(Limits, SpeciesCount) {
     std::string left = "H2";
     for (std::size_t i = 2; i < kMaxSpecies; ++i) left += "+H2";
     EXPECT_EQ(Outcome(left + "=H2"), left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
-    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: the reaction has more than 100 species");
+    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: в реакции больше 100 веществ");
 }
 
 TEST(Limits, Count) {
     EXPECT_EQ(Outcome("H1000000000=H2"), "H1000000000=500000000H2");
-    EXPECT_TRUE(Outcome("H1000000001=H2").starts_with("Fail: the count 1000000001... is over"));
+    EXPECT_TRUE(Outcome("H1000000001=H2").starts_with("Fail: число 1000000001… больше"));
 }
 
 TEST(Limits, Nesting) {
@@ -186,7 +186,7 @@ TEST(Limits, Nesting) {
         return std::string(depth, '(') + "H" + std::string(depth, ')') + "=H";
     };
     EXPECT_EQ(Outcome(nested(kMaxNesting)), nested(kMaxNesting));
-    EXPECT_EQ(Outcome(nested(kMaxNesting + 1)), "Fail: groups are nested deeper than 32 levels");
+    EXPECT_EQ(Outcome(nested(kMaxNesting + 1)), "Fail: группы вложены глубже 32 уровней");
 }
 
 TEST(Limits, SearchSteps) {
@@ -198,16 +198,16 @@ TEST(Limits, SearchSteps) {
     EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_constraints = 2}), balanced);
     // ... and past its own bound too, the refusal says which bound it was.
     EXPECT_EQ(Outcome(many_ways, SearchLimits{.max_steps = 3, .max_branches = 2}),
-              "Fail: this reaction balances in too many independent ways to search for its "
-              "smallest balance: the search passed its bound of 2 branches");
+              "Fail: у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+              "наименьший: поиск вышел за предел ветвей (2)");
 }
 
 TEST(Limits, SearchTime) {
     // Out of time before the first step: a reaction that needs the search is refused...
     const SearchLimits no_time{.max_time = std::chrono::milliseconds(0)};
     const std::string too_many_ways =
-        "Fail: this reaction balances in too many independent ways to search for its smallest "
-        "balance: the search passed its bound of 0 ms of processor time";
+        "Fail: у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+        "наименьший: поиск вышел за предел процессорного времени (0 мс)";
     EXPECT_EQ(Outcome("O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", no_time), too_many_ways);
     // ... and one that balances in one way only needs no search.
     EXPECT_EQ(Outcome("C2H6+O2=H2O+CO2", no_time), "2C2H6+7O2=6H2O+4CO2");
@@ -221,9 +221,9 @@ TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {
                                         "5H2O=CuSO4+H2O")),
               "CuSO4(H2O)5=CuSO4+5H2O");
     // The tool's field as it starts: "Введите реакцию сюда" without its spaces, in Windows-1251.
+    // В reads as the look-alike B; в after it makes no symbol.
     EXPECT_EQ(Outcome(ReactionFromQuery("\xC2\xE2\xE5\xE4\xE8\xF2\xE5")),
-              "Fail: cannot read \"В\" at character 1: an element symbol or a group was expected "
-              "here");
+              "Fail: после B ожидался «+», стрелка или конец (символ 2, «в»)");
 }
 
 }  // namespace

@@ -63,10 +63,34 @@ TEST(BalanceWork, TellsQuickFromHeavy) {
         {"H999999999H999999999H999999999H999999999H999999999=H2", false},
         {"((H65536)65536)=H2", false},
         {"((H65535)65537)=H2", true},
+        // Charge is conserved like an element: a half reaction is one way.
+        {"Fe{3+}+e=Fe{2+}", true},
+        {"MnO4{-}+H{+}+e=Mn{2+}+H2O", true},
+        {"Fe{3+}+Fe{2+}+e=Fe", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsQuickToBalance(Read(c.reaction)), c.quick) << c.reaction;
     }
+}
+
+// What a request asks is quick to answer only if the hints a refusal looks for are quick too.
+TEST(BalanceWork, TellsQuickAnswersFromHeavy) {
+    struct Case {
+        std::string typed;
+        bool quick;
+    };
+    const Case cases[] = {
+        {"H2+O2=H2O", true},
+        {"H2+O2=H20", true},  // refused; its hint H2O is one way
+        {"C10H22+O2=CO2+H2O", true},
+        {"not a reaction", true},  // refused as it is read
+        {"H2+O2=H2O+H2O2", false},
+        // Refused as read (a count begins with 0), but "H2+O2=H2O+H2OO2" may search.
+        {"H2+O2=H2O+H20O2", false},
+        // One way as typed (the 0 is a count), but made O it balances in many.
+        {"H20+O2=H2O+H2O2", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsQuickToAnswer(c.typed), c.quick) << c.typed;
 }
 
 // Quick work never searches: the balancer gives the same outcome without any search time.

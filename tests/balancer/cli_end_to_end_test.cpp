@@ -54,8 +54,13 @@ TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
           Case{"K3[Fe(CN)6] + KOH -> K4[Fe(CN)6] + O2 + H2O",
                "4K3(Fe(CN)6)+4KOH=4K4(Fe(CN)6)+O2+2H2O", 0},
           Case{"2H2(g) + O2(g) = H2O(l)", "2H2+O2=2H2O", 0},
-          // The field's first text, and a charge: refused, so "Fail".
-          Case{"Введите реакцию сюда", "Fail", 1}, Case{"Fe3+ + e = Fe2+", "Fail", 1}}) {
+          // Cyrillic Н and О, which look like H and O, sent in Windows-1251.
+          Case{"Н2+О2=Н2О", "2H2+O2=2H2O", 0},
+          // A zero typed for the letter O would read as C2 and balance wrongly.
+          Case{"CH4+O2=C02+H2O", "Fail", 1},
+          // The field's first text, and charges, which the tool cannot show: refused.
+          Case{"Введите реакцию сюда", "Fail", 1}, Case{"Fe3+ + e = Fe2+", "Fail", 1},
+          Case{"Fe{3+} + e = Fe{2+}", "Fail", 1}}) {
         const support::Finished outcome = RunCli(service.port(), c.typed);
         EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;

@@ -20,8 +20,14 @@ struct RouteCase {
 constexpr RouteCase kRouteCases[] = {
     {"GET", "/", false, {200, ServicePage::kHome}},
     {"HEAD", "/", false, {200, ServicePage::kHome}},
-    // The home page takes no reaction: a stray one changes nothing.
-    {"GET", "/", true, {200, ServicePage::kHome}},
+    // The home page with a reaction is the web page's answer.
+    {"GET", "/", true, {200, ServicePage::kWebAnswer}},
+    // The JSON API answers with and without a reaction (400 then).
+    {"GET", "/api/v1/balance", true, {200, ServicePage::kJsonAnswer}},
+    {"GET", "/api/v1/balance", false, {200, ServicePage::kJsonAnswer}},
+    {"GET", "/api/v1/openapi.json", false, {200, ServicePage::kFile}},
+    {"GET", "/favicon.ico", false, {200, ServicePage::kFile}},
+    {"GET", "/api/v1/", false, {404, ServicePage::kNotFound}},
     {"GET", "/balance.php", true, {200, ServicePage::kAnswer}},
     {"HEAD", "/balance.php", true, {200, ServicePage::kAnswer}},
     // Refused on an ordinary page, so the tool shows the reason.

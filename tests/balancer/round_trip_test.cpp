@@ -35,15 +35,47 @@ TEST(BalancedPage, HoldsNoFailureWordAnywhere) {
     const std::string page = AnswerPage("K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO");
     EXPECT_EQ(page.find("Warning"), std::string::npos);
     EXPECT_EQ(page.find("error"), std::string::npos);
-    EXPECT_NE(page.find("Balanced equation:<br>K<sub>4</sub>Fe(CN)<sub>6</sub><wbr> + 6 "),
+    EXPECT_NE(page.find("Balanced equation:</span><br>K<sub>4</sub>Fe(CN)<sub>6</sub><wbr> + 6 "),
               std::string::npos);
 }
 
-TEST(RefusalPage, SaysWhyAndHoldsTheFailureWord) {
+TEST(RefusalPage, SaysWhyBesideTheFailureWord) {
     const std::string page = AnswerPage("H2+O2+Ar=H2O");
-    EXPECT_NE(page.find("error"), std::string::npos);
-    EXPECT_NE(page.find("Ar cannot take part"), std::string::npos);
+    EXPECT_NE(page.find("error: </span>Уравнять не удалось: Ar не может участвовать"),
+              std::string::npos)
+        << page;
     EXPECT_EQ(ThroughTheTool(page), "Fail");
+}
+
+TEST(RefusalPage, GivesTheHintOfASlip) {
+    // A zero typed for the letter O: refused with the fix, which the tool never shows.
+    for (const char* typed : {"CH4+O2=C02+H2O", "H2 + O2 = H20"}) {
+        const std::string page = AnswerPage(typed);
+        EXPECT_EQ(ThroughTheTool(page), "Fail") << typed;
+        EXPECT_NE(page.find("Может быть, вы имели в виду <a href=\"/?reaction="), std::string::npos)
+            << page;
+    }
+    EXPECT_NE(AnswerPage("CH4+O2=C02+H2O").find(">CO2</a>?"), std::string::npos);
+    EXPECT_NE(AnswerPage("H2 + O2 = H20").find(">H2O</a>?"), std::string::npos);
+}
+
+TEST(RefusalPage, SendsChargesToTheWebPage) {
+    // The tool can show no charge: the reason says where they are shown.
+    for (const char* typed :
+         {"Fe{3+} + e = Fe{2+}", "Cu = Cu^2+ + 2e-", "Fe\u00b3\u207a + 3e = Fe"}) {
+        const std::string page = AnswerPage(typed);
+        EXPECT_EQ(ThroughTheTool(page), "Fail") << typed;
+        EXPECT_NE(page.find("показывает веб-страница сервиса"), std::string::npos) << typed;
+    }
+}
+
+TEST(ToolPage, ReadsLookAlikeLettersOfTheToolsOwnQuery) {
+    // "Н2 + О2 = Н2О" typed with Cyrillic Н and О, as the tool sends it in Windows-1251.
+    EXPECT_EQ(ThroughTheTool(AnswerPage(ReactionFromQuery("\xCD"
+                                                          "2 + \xCE"
+                                                          "2 = \xCD"
+                                                          "2\xCE"))),
+              "2H2+O2=2H2O");
 }
 
 TEST(RefusalPage, EscapesWhatWasTyped) {

@@ -18,8 +18,7 @@ namespace {
 
 // A short query whose search costs the balancer far more than an ordinary reaction: it
 // balances in many ways with odd counts, and its search runs to the bound on processor time.
-const std::string kExpensive =
-    "/balance.php?reaction=H99999+%2B+O900009+%2B+O900000001O9+%3D+HOO";
+const std::string kExpensive = "/balance.php?reaction=H99999+%2B+O900009+%2B+O900000001O9+%3D+HOO";
 
 std::string Request(const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -113,6 +112,45 @@ TEST(ServiceFairness, AnswersSearchesPastTheQueueBusyAtOnce) {
         EXPECT_EQ(answer->status, 200);
         EXPECT_NE(answer->body.find("<section class=\"answer"), std::string::npos);
     }
+}
+
+// The web page and the JSON API make the same searches: they wait their turn on the same pool,
+// and a program is told it is busy in JSON.
+TEST(ServiceFairness, TheWebPageAndTheJsonApiTakeTheirTurnsToo) {
+    const BalanceHttpService service(OneSearchAtATime(2, 1));
+    const std::string query = kExpensive.substr(kExpensive.find('?'));
+    RawConnection web(service.Port(), "127.0.0.2");
+    web.Send(Request("/" + query));
+    ASSERT_TRUE(WaitForQueued(service, 0));
+    RawConnection program(service.Port(), "127.0.0.2");
+    program.Send(Request("/api/v1/balance" + query));
+    ASSERT_TRUE(WaitForQueued(service, 1));
+
+    RawConnection refused(service.Port(), "127.0.0.2");
+    refused.Send(Request("/api/v1/balance" + query));
+    const auto busy = refused.Receive();
+    ASSERT_TRUE(busy.has_value());
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_GE(std::stoi(HeaderValue(busy->head, "Retry-After")), 1);
+    EXPECT_EQ(HeaderValue(busy->head, "Content-Type"), "application/json");
+    EXPECT_EQ(HeaderValue(busy->head, "Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(busy->body.find("\"code\":\"busy\""), std::string::npos) << busy->body;
+
+    // A quick request on the web page is answered meanwhile, at once.
+    const HttpAnswer quick = Get(service.Port(), "/?reaction=Fe%7B3%2B%7D+%2B+e+%3D+Fe%7B2%2B%7D");
+    EXPECT_EQ(quick.status, 200);
+    EXPECT_EQ(service.Searches().running, 1u);
+
+    // Both taken are answered in the end, each by its own route: the search ran to its bound.
+    const auto page = web.Receive();
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(HeaderValue(page->head, "Content-Type"), "text/html; charset=utf-8");
+    const auto json = program.Receive();
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->status, 422);
+    EXPECT_EQ(HeaderValue(json->head, "Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(json->body.find("\"code\":\"too-many-ways\""), std::string::npos) << json->body;
 }
 
 TEST(ServiceFairness, AnswersTheWaitingSearchesBusyWhenItStops) {

@@ -170,6 +170,7 @@ struct HeadersCase {
     std::string request;
     int status;
     const char* cache_control;
+    const char* content_type = "text/html; charset=utf-8";
 };
 
 void PrintTo(const HeadersCase& row, std::ostream* out) { *out << row.name; }
@@ -184,10 +185,10 @@ TEST_P(ResponseHeadersTest, CarriesTheWholeSet) {
     const auto answer = connection.Receive(head);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, GetParam().status);
-    EXPECT_EQ(HeaderValue(answer->head, "Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(HeaderValue(answer->head, "Content-Type"), GetParam().content_type);
     EXPECT_EQ(HeaderValue(answer->head, "X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(HeaderValue(answer->head, "Content-Security-Policy"),
-              "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+              "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
               "base-uri 'none'; frame-ancestors 'none'");
     EXPECT_EQ(HeaderValue(answer->head, "Referrer-Policy"), "no-referrer");
     EXPECT_EQ(HeaderValue(answer->head, "Cache-Control"), GetParam().cache_control);
@@ -215,7 +216,20 @@ INSTANTIATE_TEST_SUITE_P(
         HeadersCase{"NotAllowed", Request("DELETE", "/"), 405, "no-store"},
         HeadersCase{"TooLarge", "GET / HTTP/1.1\r\n" + kHost + "Content-Length: 1000000\r\n\r\n",
                     413, "no-store"},
-        HeadersCase{"BadRequest", "GET / HTTP/1.1\r\n\r\n", 400, "no-store"}),
+        HeadersCase{"BadRequest", "GET / HTTP/1.1\r\n\r\n", 400, "no-store"},
+        HeadersCase{"WebAnswer", Request("GET", "/?reaction=Fe%7B3%2B%7D%2Be%3DFe%7B2%2B%7D"), 200,
+                    "max-age=60"},
+        HeadersCase{"StyleSheet", Request("GET", "/style.css"), 200, "max-age=60",
+                    "text/css; charset=utf-8"},
+        HeadersCase{"Icon", Request("GET", "/favicon.svg"), 200, "max-age=60", "image/svg+xml"},
+        HeadersCase{"ApiDescription", Request("GET", "/api/v1/openapi.json"), 200, "max-age=60",
+                    "application/json"},
+        HeadersCase{"JsonAnswer", Request("GET", "/api/v1/balance?reaction=H2%2BO2%3DH2O"), 200,
+                    "max-age=60", "application/json"},
+        HeadersCase{"JsonRefusal", Request("GET", "/api/v1/balance?reaction=H2%3DO2"), 422,
+                    "no-store", "application/json"},
+        HeadersCase{"JsonWithoutReaction", Request("GET", "/api/v1/balance"), 400, "no-store",
+                    "application/json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceStrictTest, ErrorPageOfAFaultCarriesTheWholeSetToo) {

@@ -55,12 +55,15 @@ TEST_F(ServiceTest, RefusesWithAReasonOnAnOrdinaryPage) {
         const char* reason;
     };
     for (const Case& c :
-         {Case{"/balance.php?reaction=", "the reaction is empty"},
-          Case{"/balance.php", "no reaction was given"},
-          Case{"/balance.php?reaction=H2+%2B+O2+%2B+Ar+%3D+H2O", "Ar cannot take part"},
-          // The tool's field as it starts, sent as raw Windows-1251 bytes.
+         {Case{"/balance.php?reaction=", "реакция не введена"},
+          Case{"/balance.php", "реакция не указана"},
+          Case{"/balance.php?reaction=H2+%2B+O2+%2B+Ar+%3D+H2O", "Ar не может участвовать"},
+          // The tool's field as it starts, sent as raw Windows-1251 bytes: В reads as B.
           Case{"/balance.php?reaction=\xC2\xE2\xE5\xE4\xE8\xF2\xE5",
-               "cannot read &quot;В&quot; at character 1"}}) {
+               "после B ожидался «+», стрелка или конец (символ 2, «в»)"},
+          // Charges: balanced, but the tool cannot show them.
+          Case{"/balance.php?reaction=Fe%7B3%2B%7D+%2B+e+%3D+Fe%7B2%2B%7D",
+               "показывает веб-страница сервиса"}}) {
         const HttpAnswer answer = Get(port(), c.target);
         EXPECT_EQ(answer.status, 200) << c.target;
         EXPECT_NE(answer.body.find("error"), std::string::npos) << c.target;
@@ -72,13 +75,49 @@ TEST_F(ServiceTest, RefusesWithAReasonOnAnOrdinaryPage) {
 TEST_F(ServiceTest, HomePageHasTheForm) {
     const HttpAnswer answer = Get(port(), "/");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(
-        answer.body.find("<form action=\"/balance.php\" method=\"get\"><input name=\"reaction\""),
-        std::string::npos);
+    EXPECT_NE(answer.body.find("<form action=\"/\" method=\"get\""), std::string::npos);
+    EXPECT_NE(answer.body.find("<input id=\"reaction\" name=\"reaction\""), std::string::npos);
+}
+
+TEST_F(ServiceTest, WebPageBalancesIonsThatTheToolsPageRefuses) {
+    const std::string query = "?reaction=Fe%7B3%2B%7D+%2B+e+%3D+Fe%7B2%2B%7D";
+    const HttpAnswer web = Get(port(), "/" + query);
+    EXPECT_EQ(web.status, 200);
+    EXPECT_NE(web.body.find("<p class=\"equation\"><span class=\"term\">Fe<sup>3+</sup></span>"),
+              std::string::npos)
+        << web.body;
+    EXPECT_EQ(ThroughTheTool(Get(port(), "/balance.php" + query).body), "Fail");
+}
+
+TEST_F(ServiceTest, ServesItsOwnFilesAndTheJsonApi) {
+    struct Case {
+        const char* target;
+        unsigned status;
+        const char* type;
+    };
+    for (const Case& c :
+         {Case{"/style.css", 200, "text/css; charset=utf-8"},
+          Case{"/favicon.ico", 200, "image/png"}, Case{"/favicon.svg", 200, "image/svg+xml"},
+          Case{"/api/v1/openapi.json", 200, "application/json"},
+          Case{"/api/v1/balance?reaction=H2%2BO2%3DH2O", 200, "application/json"},
+          Case{"/api/v1/balance?reaction=H2%2BO2", 422, "application/json"},
+          Case{"/api/v1/balance", 400, "application/json"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, static_cast<int>(c.status)) << c.target;
+        EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), c.type) << c.target;
+        EXPECT_FALSE(answer.body.empty()) << c.target;
+        if (std::string_view(c.target).starts_with("/api/")) {
+            EXPECT_EQ(HeaderValue(answer.head, "Access-Control-Allow-Origin"), "*") << c.target;
+        }
+    }
+    EXPECT_NE(Get(port(), "/api/v1/balance?reaction=H2%2BO2%3DH2O")
+                  .body.find("\"equation\":\"2H2+O2=2H2O\""),
+              std::string::npos);
 }
 
 TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
-    for (const char* target : {"/balance", "/balance.php/x", "/index.html", "/favicon.ico"}) {
+    for (const char* target :
+         {"/balance", "/balance.php/x", "/index.html", "/api/v1", "/style.css/"}) {
         EXPECT_EQ(Get(port(), target).status, 404) << target;
     }
     for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
@@ -120,7 +159,7 @@ TEST_F(ServiceTest, RefusesAnOversizedRequestAndGoesOn) {
 TEST_F(ServiceTest, ReactionOverTheLimitIsRefusedOnThePage) {
     const HttpAnswer answer = Get(port(), "/balance.php?reaction=" + std::string(5000, 'H'));
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(answer.body.find("the reaction is 5000 bytes long; the longest read is 4096"),
+    EXPECT_NE(answer.body.find("реакция длиной 5000 байт; читается не больше 4096"),
               std::string::npos);
 }
 

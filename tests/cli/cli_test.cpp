@@ -245,8 +245,8 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
           Case{"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
                "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO\n", 0, ""},
           Case{"Fe3+ + e = Fe2+", "Fail\n", 1,
-               "Уравнять не удалось (error): Fe3+ carries a charge: charged species and electrons "
-               "cannot be balanced here, because the result cannot show charges.\n"}}) {
+               "error: Уравнять не удалось: заряд у «Fe3 +» записан неясно: пишите его в фигурных "
+               "скобках, как Fe3 {+}, или после ^, как Fe3 ^+.\n"}}) {
         const Finished outcome = support::RunToEnd(
             ZENTAVIR_CLI_PATH, {c.typed},
             {{"ZENTAVIR_BALANCE_HOST", std::nullopt}, {"ZENTAVIR_HOME_HOST", std::nullopt}});

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "balancer/balance.h"
+#include "balancer/reaction.h"
+
+namespace zentavir::balancer {
+
+/// A reaction as read, with its balance.
+struct TypedBalance {
+    Reaction reaction;
+    Balanced balanced;
+};
+
+/// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked. A
+/// refusal carries a hint when a likely slip is found: a digit 0 typed for the letter O where the
+/// letter would make the reaction balance ("H2+O2=H20": H2O).
+Outcome<TypedBalance> BalanceTyped(std::string_view typed,
+                                   OtherWays other_ways = OtherWays::kLeaveOut,
+                                   const SearchLimits& limits = {});
+
+/// A refused reaction with one digit 0 made the letter O, where the 0 follows a letter or a digit
+/// (a slip for O, as in "H20"); `at` is the byte changed.
+struct ZeroForO {
+    std::string text;
+    std::size_t at = 0;
+};
+
+/// The texts BalanceTyped tries, in order, when it looks for a hint to a refusal: at most eight,
+/// each balanced within a short bound of processor time.
+std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed);
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,204 @@
+// Reactions as people type them: look-alike letters, arrows, subscripts, marks, charges and
+// electrons, slips with their hints, and reactions that balance in several ways.
+#include "balancer/typed_balance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <variant>
+
+#include "balancer/answer_page.h"
+#include "balancer/elements.h"
+
+namespace zentavir::balancer {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string typed;
+    std::string equation;
+};
+
+class ReadsAsTyped : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsAsTyped, Balances) {
+    const auto answer = BalanceTyped(GetParam().typed);
+    ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer))
+        << GetParam().typed << ": " << std::get<Refusal>(answer).reason;
+    const TypedBalance& balance = std::get<TypedBalance>(answer);
+    EXPECT_EQ(PlainEquation(balance.reaction, balance.balanced), GetParam().equation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LookAlikes, ReadsAsTyped,
+    testing::Values(ReadCase{"CyrillicCapitals", "Н2+О2=Н2О", "2H2+O2=2H2O"},
+                    ReadCase{"EveryCapital", "СО2 + Н2О = С6Н12О6 + О2", "6CO2+6H2O=C6H12O6+6O2"},
+                    ReadCase{"CapitalsBeyondHAndO", "КМnО4 + НСl = КСl + МnСl2 + Сl2 + Н2О",
+                             "2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O"},
+                    ReadCase{"SmallLetterAfterACapital", "NаCl = Nа + Cl2", "2NaCl=2Na+Cl2"},
+                    ReadCase{"CyrillicElectron", "Cu{2+} + е = Cu", "Cu{2+}+2e=Cu"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Notation, ReadsAsTyped,
+    testing::Values(
+        ReadCase{"Arrow", "H2 + O2 → H2O", "2H2+O2=2H2O"},
+        ReadCase{"LongArrow", "H2 + O2 ⟶ H2O", "2H2+O2=2H2O"},
+        ReadCase{"Harpoons", "H2 + O2 ⇌ H2O", "2H2+O2=2H2O"},
+        ReadCase{"TwoArrows", "H2 + O2 ⇄ H2O", "2H2+O2=2H2O"},
+        ReadCase{"BothWays", "H2+O2↔H2O", "2H2+O2=2H2O"},
+        ReadCase{"LongBothWays", "H2+O2⟷H2O", "2H2+O2=2H2O"},
+        ReadCase{"SubscriptDigits", "C₂H₆ + O₂ = CO₂ + H₂O", "2C2H6+7O2=4CO2+6H2O"},
+        ReadCase{"GasGivenOff", "CaCO3 = CaO + CO2↑", "CaCO3=CaO+CO2"},
+        ReadCase{"Precipitate", "BaCl2 + Na2SO4 = BaSO4↓ + NaCl", "BaCl2+Na2SO4=BaSO4+2NaCl"},
+        ReadCase{"MarkAndPhase", "Zn + HCl(aq) = ZnCl2(aq) + H2(g)↑", "Zn+2HCl=ZnCl2+H2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Ions, ReadsAsTyped,
+    testing::Values(
+        // Each way of writing a charge and the electron.
+        ReadCase{"Braces", "Fe{3+} + e = Fe{2+}", "Fe{3+}+e=Fe{2+}"},
+        ReadCase{"Caret", "Fe^3+ + e^- = Fe^2+", "Fe{3+}+e=Fe{2+}"},
+        ReadCase{"CaretBraces", "Fe^{3+} + e{-} = Fe^{2+}", "Fe{3+}+e=Fe{2+}"},
+        ReadCase{"Superscripts", "Fe³⁺ + e⁻ = Fe²⁺", "Fe{3+}+e=Fe{2+}"},
+        ReadCase{"ElectronWithMinus", "Cu{2+} + e- = Cu", "Cu{2+}+2e=Cu"},
+        ReadCase{"SignFirst", "Al{+3} + e = Al", "Al{3+}+3e=Al"},
+        ReadCase{"Neutralisation", "OH{-} + NH4{+} = NH3 + H2O", "OH{-}+NH4{+}=NH3+H2O"},
+        ReadCase{"Precipitation", "Ba{2+} + SO4{2-} = BaSO4↓", "Ba{2+}+SO4{2-}=BaSO4"},
+        ReadCase{"ChargedGroup", "Fe{3+} + [Fe(CN)6]{4-} = Fe4[Fe(CN)6]3",
+                 "4Fe{3+}+3(Fe(CN)6){4-}=Fe4(Fe(CN)6)3"},
+        // Half reactions and redox equations in ionic form.
+        ReadCase{"PermanganateHalf", "MnO4{-} + H{+} + e = Mn{2+} + H2O",
+                 "MnO4{-}+8H{+}+5e=Mn{2+}+4H2O"},
+        ReadCase{"DichromateHalf", "Cr2O7{2-} + H{+} + e = Cr{3+} + H2O",
+                 "Cr2O7{2-}+14H{+}+6e=2Cr{3+}+7H2O"},
+        ReadCase{"OxidationHalf", "Fe{2+} = Fe{3+} + e", "Fe{2+}=Fe{3+}+e"},
+        ReadCase{"PermanganateAndIron", "MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O",
+                 "MnO4{-}+5Fe{2+}+8H{+}=Mn{2+}+5Fe{3+}+4H2O"},
+        ReadCase{"DichromateAndIodide", "Cr2O7{2-} + I{-} + H{+} = Cr{3+} + I2 + H2O",
+                 "Cr2O7{2-}+6I{-}+14H{+}=2Cr{3+}+3I2+7H2O"},
+        ReadCase{"CopperAndNitrate", "Cu + NO3{-} + H{+} = Cu{2+} + NO + H2O",
+                 "3Cu+2NO3{-}+8H{+}=3Cu{2+}+2NO+4H2O"},
+        ReadCase{"BasicMedium", "MnO4{-} + SO3{2-} + OH{-} = MnO4{2-} + SO4{2-} + H2O",
+                 "2MnO4{-}+SO3{2-}+2OH{-}=2MnO4{2-}+SO4{2-}+H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::string typed;
+    std::string code;
+    std::string hint;       // "" when no hint is due
+    std::string corrected;  // checked when not ""
+    std::size_t position;   // 0: not checked
+};
+
+class RefusedAsTyped : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedAsTyped, SaysWhyWithTheHint) {
+    const RefusedCase& c = GetParam();
+    const auto answer = BalanceTyped(c.typed);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(answer)) << c.typed;
+    const Refusal& refusal = std::get<Refusal>(answer);
+    EXPECT_EQ(refusal.code, c.code) << refusal.reason;
+    EXPECT_EQ(refusal.hint, c.hint) << refusal.reason;
+    if (!c.corrected.empty()) {
+        EXPECT_EQ(refusal.corrected, c.corrected);
+        // A hint found by balancing must balance.
+        EXPECT_TRUE(std::holds_alternative<TypedBalance>(BalanceTyped(refusal.corrected)));
+    }
+    if (c.position != 0) {
+        EXPECT_EQ(refusal.position, c.position) << refusal.reason;
+    }
+    EXPECT_FALSE(refusal.reason.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, RefusedAsTyped,
+    testing::Values(
+        // A count never begins with 0: C02 would otherwise read as C2 and balance wrongly.
+        RefusedCase{"ZeroForOInACount", "CH4+O2=C02+H2O", "leading-zero", "CO2", "CH4+O2=CO2+H2O",
+                    9},
+        RefusedCase{"ZeroForOAfterADigit", "H2+O2=H20", "cannot-take-part", "H2O", "H2+O2=H2O", 0},
+        RefusedCase{"ZeroAlone", "H0+O2=H2O", "zero-count", "HO", "", 2},
+        RefusedCase{"SmallLetters", "h2o = h2 + o2", "small-letter", "H2O", "", 1},
+        RefusedCase{"SmallLettersInside", "NaOH + hcl = NaCl + H2O", "small-letter", "HCl", "", 8},
+        RefusedCase{"CapitalForSmall", "NaCL = Na + Cl2", "unknown-symbol", "NaCl",
+                    "NaCl = Na + Cl2", 4},
+        RefusedCase{"BothCapitals", "MG + O2 = MgO", "unknown-symbol", "Mg", "", 1},
+        RefusedCase{"UnknownSymbol", "H2+O2=H2Q", "unknown-symbol", "", "", 9},
+        RefusedCase{"UnclearCharge", "Fe3+ + e = Fe2+", "unclear-charge", "Fe{3+}", "", 4},
+        RefusedCase{"UnclearMinus", "OH- + H{+} = H2O", "unclear-charge", "OH{-}", "", 3},
+        RefusedCase{"ChargeNotConserved", "Fe{3+} = Fe{2+}", "charge-unbalanced", "", "", 0},
+        RefusedCase{"NoArrow", "H2 + O2", "no-arrow", "", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChargeRefusal, NamesTheChargedSpecies) {
+    const auto answer = BalanceTyped("Fe{3+} + Cl{-} = FeCl2");
+    ASSERT_TRUE(std::holds_alternative<Refusal>(answer));
+    EXPECT_EQ(std::get<Refusal>(answer).species, "Fe{3+} и Cl{-}");
+}
+
+// Atoms and charge of each side under `coefficients`, counted apart from the solver.
+std::map<int, mpz_class> Conserved(const Reaction& reaction,
+                                   const std::vector<mpz_class>& coefficients) {
+    std::map<int, mpz_class> total;
+    std::function<void(const std::vector<Part>&, const mpz_class&)> add =
+        [&](const std::vector<Part>& parts, const mpz_class& times) {
+            for (const Part& part : parts) {
+                for (const Unit& unit : part.units) {
+                    const mpz_class n = times * part.count * unit.count;
+                    if (unit.element == 0) {
+                        add(unit.group, n);
+                    } else {
+                        total[unit.element] += n;
+                    }
+                }
+            }
+        };
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        const Species& s = reaction.species[j];
+        const mpz_class c = s.side == Side::kLeft ? coefficients[j] : mpz_class(-coefficients[j]);
+        add(s.formula, c);
+        total[0] += c * s.charge;
+    }
+    std::erase_if(total, [](const auto& entry) { return entry.second == 0; });
+    return total;
+}
+
+TEST(SeveralWays, SaysHowManyAndGivesAnotherBalance) {
+    struct Case {
+        std::string typed;
+        std::size_t ways;
+    };
+    for (const Case& c :
+         {Case{"Fe + O2 = FeO + Fe2O3", 2}, Case{"O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", 6},
+          Case{"H2O2 = H2O + O2 + H2", 2}, Case{"MnO4{-} + H2O2 + H{+} = Mn{2+} + O2 + H2O", 2}}) {
+        const auto answer = BalanceTyped(c.typed, OtherWays::kFind);
+        ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer)) << c.typed;
+        const auto& [reaction, balanced] = std::get<TypedBalance>(answer);
+        EXPECT_EQ(balanced.ways, c.ways) << c.typed;
+        const std::vector<mpz_class>& other = balanced.other_way;
+        ASSERT_EQ(other.size(), balanced.coefficients.size()) << c.typed;
+        EXPECT_TRUE(Conserved(reaction, other).empty()) << PlainEquation(reaction, other);
+        bool multiple = true;
+        for (std::size_t j = 0; j < other.size(); ++j) {
+            EXPECT_GE(other[j], 1) << PlainEquation(reaction, other);
+            multiple = multiple &&
+                       other[j] * balanced.coefficients[0] == other[0] * balanced.coefficients[j];
+        }
+        EXPECT_FALSE(multiple) << PlainEquation(reaction, other) << " is the same balance";
+    }
+}
+
+TEST(SeveralWays, NoteIsAbsentWithOneWay) {
+    const auto answer =
+        BalanceTyped("MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O", OtherWays::kFind);
+    ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer));
+    EXPECT_EQ(std::get<TypedBalance>(answer).balanced.ways, 1u);
+    EXPECT_TRUE(std::get<TypedBalance>(answer).balanced.other_way.empty());
+}
+
+}  // namespace
+}  // namespace zentavir::balancer

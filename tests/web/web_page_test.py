@@ -1,0 +1,219 @@
+"""The web page in a real browser: Debian's chromium, headless, driven over the DevTools
+protocol, against a zentavir-service of its own on an ephemeral loopback port.
+
+    web_page_test.py SERVICE_PROGRAM
+
+With ZENTAVIR_SHOTS=DIR it also leaves screenshots at desktop and phone width in DIR."""
+
+import base64
+import os
+import sys
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+from zentavir_service import Service  # noqa: E402
+
+# The policy the page must work under: nothing but the service's own style sheet and icons.
+STRICT_POLICY = (
+    "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'"
+)
+
+SERVICE = None
+
+
+class WebPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = Service(SERVICE)
+        cls.browser = cdp.Chromium()
+        cls.page = cls.browser.page()
+        cls.problems = []
+        cls.policed = 0
+        cls.page.on("Runtime.consoleAPICalled", cls._console)
+        cls.page.on("Runtime.exceptionThrown", cls._exception)
+        cls.page.on("Log.entryAdded", cls._log)
+        cls.page.on("Network.responseReceived", cls._policy_of)
+        cls.page.send("Runtime.enable")
+        cls.page.send("Log.enable")
+        cls.page.send("Page.enable")
+        cls.page.send("Network.enable")
+        cls.desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        cls.browser.close()
+        cls.service.close()
+
+    # Every console error counts, violations of the policy and failed loads among them.
+    @classmethod
+    def _console(cls, params):
+        if params.get("type") in ("error", "assert"):
+            cls.problems.append("console: %s" % params.get("args"))
+
+    @classmethod
+    def _exception(cls, params):
+        cls.problems.append("exception: %s" % params.get("exceptionDetails"))
+
+    @classmethod
+    def _log(cls, params):
+        entry = params.get("entry", {})
+        if entry.get("level") == "error":
+            cls.problems.append("%s: %s %s" % (entry.get("source"), entry.get("text"), entry.get("url", "")))
+
+    # The page runs under the policy the service itself sends, which must be the strict one on
+    # every response; anything the policy blocks shows up above as a console or log error.
+    @classmethod
+    def _policy_of(cls, params):
+        response = params.get("response", {})
+        headers = {name.lower(): value for name, value in response.get("headers", {}).items()}
+        policy = headers.get("content-security-policy")
+        if policy != STRICT_POLICY:
+            cls.problems.append("policy of %s: %r" % (response.get("url"), policy))
+        cls.policed += 1
+
+    @classmethod
+    def desktop(cls):
+        cls.page.send("Emulation.setDeviceMetricsOverride", width=1280, height=900,
+                      deviceScaleFactor=1, mobile=False)
+
+    @classmethod
+    def phone(cls, width=360):
+        cls.page.send("Emulation.setDeviceMetricsOverride", width=width, height=740,
+                      deviceScaleFactor=2, mobile=True)
+
+    def open(self, path):
+        self.page.send("Page.navigate", url=self.service.url.rstrip("/") + path)
+        self.page.wait_for("Page.loadEventFired")
+
+    def open_reaction(self, reaction):
+        self.open("/?reaction=" + urllib.parse.quote(reaction, safe=""))
+
+    def text(self, selector):
+        return self.page.evaluate(
+            "(e => e ? e.textContent.replace(/\\s+/g, ' ').trim() : null)"
+            "(document.querySelector(%r))" % selector)
+
+    def type_and_press_enter(self, reaction):
+        self.page.evaluate("(e => { e.focus(); e.select(); })(document.getElementById('reaction'))")
+        self.page.send("Input.insertText", text=reaction)
+        for kind in ("rawKeyDown", "char", "keyUp"):
+            self.page.send("Input.dispatchKeyEvent", type=kind, key="Enter", code="Enter",
+                           windowsVirtualKeyCode=13, nativeVirtualKeyCode=13,
+                           **({"text": "\r"} if kind == "char" else {}))
+        self.page.wait_for("Page.loadEventFired")
+
+    def shot(self, name):
+        folder = os.environ.get("ZENTAVIR_SHOTS")
+        if not folder:
+            return
+        os.makedirs(folder, exist_ok=True)
+        shot = self.page.send("Page.captureScreenshot", format="png", captureBeyondViewport=True)
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+    def assert_no_problems(self):
+        problems, type(self).problems = list(self.problems), []
+        self.assertEqual(problems, [])
+
+    def setUp(self):
+        type(self).problems = []
+        self.desktop()
+
+    def test_home_page_loads_cleanly_in_russian(self):
+        policed = self.policed
+        self.open("/")
+        self.assert_no_problems()
+        self.assertGreater(self.policed, policed)  # the page and its style sheet at least
+        self.assertEqual(self.page.evaluate("document.documentElement.lang"), "ru")
+        self.assertIn("Зентавир", self.page.evaluate("document.title"))
+        # A labelled field, and icons and style from the service itself.
+        self.assertEqual(self.page.evaluate("document.getElementById('reaction').labels[0].textContent"),
+                         "Реакция")
+        self.assertNotEqual(self.page.evaluate(
+            "getComputedStyle(document.querySelector('button')).backgroundColor"),
+            "rgba(0, 0, 0, 0)")
+        # Nothing for developers: no address of the API or of the tool's page.
+        for developer_word in ("/api/", "balance.php", "JSON"):
+            self.assertNotIn(developer_word, self.page.evaluate("document.body.innerHTML"))
+        self.shot("home-desktop")
+
+    def test_typing_a_reaction_and_enter_shows_the_balance(self):
+        self.open("/")
+        self.type_and_press_enter("KMnO4 + HCl = KCl + MnCl2 + Cl2 + H2O")
+        self.assert_no_problems()
+        self.assertEqual(self.text(".equation"), "2KMnO4 + 16HCl = 2KCl + 2MnCl2 + 5Cl2 + 8H2O")
+        self.assertEqual(self.page.evaluate("document.querySelector('.result').getAttribute('role')"),
+                         "status")
+        # Counts are subscripts, and a coefficient never leaves its formula.
+        self.assertEqual(self.page.evaluate("document.querySelectorAll('.equation sub').length"), 4)
+        self.assertEqual(self.page.evaluate(
+            "getComputedStyle(document.querySelector('.term')).whiteSpace"), "nowrap")
+        self.shot("answer-desktop")
+
+    def test_look_alike_letters_balance(self):
+        self.open("/")
+        self.type_and_press_enter("Н2 + О2 = Н2О")  # Cyrillic Н and О
+        self.assertEqual(self.text(".equation"), "2H2 + O2 = 2H2O")
+        self.assert_no_problems()
+
+    def test_an_ionic_half_reaction_balances(self):
+        self.open("/")
+        self.type_and_press_enter("Cr2O7{2-} + H{+} + e = Cr{3+} + H2O")
+        self.assert_no_problems()
+        self.assertEqual(self.text(".equation"), "Cr2O72\u2212 + 14H+ + 6e\u2212 = 2Cr3+ + 7H2O")
+        self.assertEqual(self.page.evaluate("document.querySelectorAll('.equation sup').length"), 4)
+        self.shot("ions-desktop")
+
+    def test_several_ways_are_told(self):
+        self.open_reaction("Fe + O2 = FeO + Fe2O3")
+        self.assert_no_problems()
+        self.assertEqual(self.text(".equation"), "3Fe + 2O2 = FeO + Fe2O3")
+        self.assertIn("2 независимыми способами", self.text(".ways"))
+        self.assertIn("наименьшая", self.text(".ways"))
+        self.assertIsNotNone(self.text(".equation.other"))
+        self.phone()
+        self.open_reaction("MnO4{-} + H2O2 + H{+} = Mn{2+} + O2 + H2O")
+        self.assertIn("2 независимыми способами", self.text(".ways"))
+        self.shot("ways-phone")
+
+    def test_a_refusal_shows_its_hint_beside_the_field(self):
+        self.open("/")
+        self.type_and_press_enter("CH4 + O2 = C02 + H2O")
+        self.assert_no_problems()
+        self.assertIn("не может начинаться с 0", self.text("#why"))
+        self.assertEqual(self.page.evaluate(
+            "document.getElementById('reaction').getAttribute('aria-describedby')"), "why")
+        self.assertIn("CO2", self.text(".hint"))
+        self.shot("refusal-desktop")
+        # The hint is a link that balances the corrected reaction.
+        self.page.evaluate("document.querySelector('.hint a').click()")
+        self.page.wait_for("Page.loadEventFired")
+        self.assertEqual(self.text(".equation"), "CH4 + 2O2 = CO2 + 2H2O")
+
+    def test_phone_width_never_scrolls_sideways(self):
+        for width in (360, 320):
+            self.phone(width)
+            for reaction in (None, "K4Fe(CN)6 + KMnO4 + H2SO4 = KHSO4 + Fe2(SO4)3 + MnSO4 + HNO3 + CO2 + H2O",
+                             "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3",
+                             "H2 + O2 = H20"):
+                if reaction is None:
+                    self.open("/")
+                else:
+                    self.open_reaction(reaction)
+                sizes = self.page.evaluate(
+                    "[document.documentElement.scrollWidth, window.innerWidth]")
+                self.assertEqual(sizes[0], sizes[1], "%d px: %s" % (width, reaction))
+                if width == 360 and reaction is not None and reaction.startswith("K4"):
+                    self.shot("answer-phone")
+                if width == 360 and reaction is None:
+                    self.shot("home-phone")
+        self.assert_no_problems()
+
+
+if __name__ == "__main__":
+    SERVICE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
