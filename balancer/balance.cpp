@@ -205,6 +205,11 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
 // Its search shares the reaction's budget of processor time.
 Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
                                 const SearchLimits& limits, SearchDeadline& deadline) {
+    // A species on the wrong side is the more exact reason, and moving it is the fix.
+    if (const auto* refusal = std::get_if<Refusal>(&refused);
+        refusal != nullptr && refusal->code == "must-change-sides" && !refusal->species.empty()) {
+        return refused;
+    }
     std::vector<std::size_t> charged;
     Reaction atoms_only = reaction;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {

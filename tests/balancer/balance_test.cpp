@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"ChargeNotConserved", "Fe{3+}=Fe{2+}",
                   "Fail: атомы уравниваются, а заряды (Fe{3+} и Fe{2+}) — нет"},
         TypedCase{"ElectronAlone", "Cu = Cu + e", "Fail: атомы уравниваются, а заряды (e) — нет"},
+        // Charges that balance only with a species moved: that species is named.
+        TypedCase{"ElectronOnTheWrongSide", "Fe{3+} = Fe{2+} + e",
+                  "Fail: e пришлось бы перенести в левую часть"},
+        TypedCase{"IonOnTheWrongSide", "As2S3 + NO3{-} + H2O = H3AsO4 + SO4{2-} + NO + H{+}",
+                  "Fail: H{+} пришлось бы перенести в левую часть"},
         // The three ways a reaction with readable formulas cannot balance, each naming names.
         TypedCase{"OnlyZero", "H2+CO=H2O", "Fail: уравнять нельзя: атомы сходятся, только"},
         TypedCase{"IdleSpecies", "H2+O2+Ar=H2O", "Fail: Ar не может участвовать"},

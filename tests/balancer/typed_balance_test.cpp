@@ -82,7 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CopperAndNitrate", "Cu + NO3{-} + H{+} = Cu{2+} + NO + H2O",
                  "3Cu+2NO3{-}+8H{+}=3Cu{2+}+2NO+4H2O"},
         ReadCase{"BasicMedium", "MnO4{-} + SO3{2-} + OH{-} = MnO4{2-} + SO4{2-} + H2O",
-                 "2MnO4{-}+SO3{2-}+2OH{-}=2MnO4{2-}+SO4{2-}+H2O"}),
+                 "2MnO4{-}+SO3{2-}+2OH{-}=2MnO4{2-}+SO4{2-}+H2O"},
+        ReadCase{"Disproportionation", "Cl2 + OH{-} = Cl{-} + ClO3{-} + H2O",
+                 "3Cl2+6OH{-}=5Cl{-}+ClO3{-}+3H2O"},
+        ReadCase{"ComplexIon", "Zn + NO3{-} + OH{-} + H2O = [Zn(OH)4]{2-} + NH3",
+                 "4Zn+NO3{-}+7OH{-}+6H2O=4(Zn(OH)4){2-}+NH3"},
+        ReadCase{"NitricAndHydrochloricOnGold", "Au + NO3{-} + Cl{-} + H{+} = AuCl4{-} + NO + H2O",
+                 "Au+NO3{-}+4Cl{-}+4H{+}=AuCl4{-}+NO+2H2O"},
+        ReadCase{"Comproportionation", "IO3{-} + I{-} + H{+} = I2 + H2O",
+                 "IO3{-}+5I{-}+6H{+}=3I2+3H2O"},
+        ReadCase{"OxygenHalfInBase", "O2 + H2O + e = OH{-}", "O2+2H2O+4e=4OH{-}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
