@@ -316,6 +316,16 @@ void Unit1Test::balances_with_the_service_inside() {
     form.Edit1->SetText("K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO");
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), kBalancedEquation);
+
+    // Typed on a Russian keyboard: Cyrillic Н and О, which look like H and O, then Enter.
+    form.Edit1->clear();
+    form.Edit1->setFocus();
+    for (const QChar c : u"Н2+О2=Н2О"_qs) {
+        QTest::sendKeyEvent(QTest::Click, form.Edit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QCOMPARE(form.Edit1->text(), u"Н2+О2=Н2О"_qs);
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), QByteArray("2H2+O2=2H2O"));
     QVERIFY(!closer.Seen());
 }
 
