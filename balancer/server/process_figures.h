@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zentavir::balancer {
+
+/// The resident memory of this process in bytes (from /proc/self/statm), or 0 if unknown.
+std::uint64_t ResidentMemoryBytes();
+
+/// When this process started, in seconds since the Unix epoch (from /proc: the boot time plus
+/// the process's start in clock ticks since boot), or 0 if unknown.
+double ProcessStartTime();
+
+}  // namespace zentavir::balancer

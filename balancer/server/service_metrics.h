@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zentavir::balancer {
+
+/// What became of a reaction that the service was asked to balance.
+enum class BalanceOutcome {
+    kBalanced,
+    kUnreadable,     ///< refused by the reader: not a reaction it can read, or past a limit
+    kUnbalanceable,  ///< read, but no balance exists (the page names the species)
+    kSearchLimit,    ///< the search for the smallest balance passed its time or step bound
+};
+
+/// The readings of the search work at one moment, which the metrics show as gauges.
+struct SearchLoad {
+    std::uint64_t in_flight = 0;
+    std::uint64_t queued = 0;
+};
+
+/// The service's counters and gauges, kept with atomics so that they are exact while many
+/// threads count at once, and written in the Prometheus text format for GET /metrics.
+class ServiceMetrics {
+  public:
+    /// The routes that requests are counted by: every path the service answers, and "other"
+    /// for the rest, so that no client can add a label value.
+    static constexpr std::array<std::string_view, 5> kRoutes = {"/", "/balance.php", "/healthz",
+                                                                "/metrics", "other"};
+    /// Upper bounds of the latency histogram's buckets, in seconds (then +Inf).
+    static constexpr std::array<double, 16> kLatencyBounds = {
+        0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
+        0.05,   0.1,     0.25,   0.5,   1,      2.5,   5,    10};
+
+    /// The index in kRoutes that a request for `path` (without its query) is counted under.
+    static std::size_t RouteOf(std::string_view path);
+
+    /// Counts an answered request: its route (an index in kRoutes), its status (100 to 599)
+    /// and how long it took from the first byte handled to the answer queued.
+    void CountRequest(std::size_t route, unsigned status, std::chrono::nanoseconds latency);
+    void CountBalance(BalanceOutcome outcome);
+    void ConnectionOpened() { open_connections_.fetch_add(1, std::memory_order_relaxed); }
+    void ConnectionClosed() { open_connections_.fetch_sub(1, std::memory_order_relaxed); }
+    std::int64_t OpenConnections() const {
+        return open_connections_.load(std::memory_order_relaxed);
+    }
+
+    /// Every metric in the text exposition format, with the searches' readings of the moment
+    /// and the process's resident memory and start time.
+    std::string Exposition(const SearchLoad& searches) const;
+
+  private:
+    static constexpr unsigned kLowestStatus = 100;
+    static constexpr unsigned kStatuses = 500;
+    static constexpr std::size_t kOutcomes = 4;
+
+    struct RouteCounts {
+        std::array<std::atomic<std::uint64_t>, kStatuses> by_status{};
+        // Each bucket counts its own requests only; the exposition adds them up.
+        std::array<std::atomic<std::uint64_t>, kLatencyBounds.size() + 1> latency_buckets{};
+        std::atomic<std::uint64_t> latency_nanoseconds{0};
+    };
+
+    std::array<RouteCounts, kRoutes.size()> routes_{};
+    std::array<std::atomic<std::uint64_t>, kOutcomes> balances_{};
+    std::atomic<std::int64_t> open_connections_{0};
+};
+
+}  // namespace zentavir::balancer
