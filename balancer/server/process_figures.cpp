@@ -1,5 +1,6 @@
 #include "balancer/server/process_figures.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -29,18 +30,17 @@ double ProcessStartTime() {
     unsigned long long start_ticks = 0;
     if (!(fields >> start_ticks)) return 0;
 
-    std::ifstream system_stat("/proc/stat");
-    std::string key;
-    unsigned long long boot_time = 0;
-    while (system_stat >> key) {
-        if (key == "btime") {
-            system_stat >> boot_time;
-            break;
-        }
+    // The boot time from the clocks rather than /proc/stat, which a hardened unit hides
+    // (ProcSubset=pid); the start is counted on the clock that includes suspend.
+    timespec now{};
+    timespec since_boot{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0) {
+        return 0;
     }
-    if (boot_time == 0) return 0;
-    return static_cast<double>(boot_time) +
-           static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double boot_time = static_cast<double>(now.tv_sec - since_boot.tv_sec) +
+                             static_cast<double>(now.tv_nsec - since_boot.tv_nsec) / 1e9;
+    return boot_time + static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace zentavir::balancer

@@ -7,8 +7,8 @@ namespace zentavir::balancer {
 /// The resident memory of this process in bytes (from /proc/self/statm), or 0 if unknown.
 std::uint64_t ResidentMemoryBytes();
 
-/// When this process started, in seconds since the Unix epoch (from /proc: the boot time plus
-/// the process's start in clock ticks since boot), or 0 if unknown.
+/// When this process started, in seconds since the Unix epoch (the boot time plus the process's
+/// start in clock ticks since boot, from /proc/self/stat), or 0 if unknown.
 double ProcessStartTime();
 
 }  // namespace zentavir::balancer
