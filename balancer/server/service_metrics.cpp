@@ -38,7 +38,7 @@ void ServiceMetrics::CountBalance(BalanceOutcome outcome) {
     balances_[static_cast<std::size_t>(outcome)].fetch_add(1, std::memory_order_relaxed);
 }
 
-std::string ServiceMetrics::Exposition(const SearchLoad& searches) const {
+std::string ServiceMetrics::Exposition(const ServiceReadings& now) const {
     MetricsExposition out;
     out.Family("zentavir_http_requests_total", "counter",
                "Requests answered, by route (the path, or other) and status code.");
@@ -82,12 +82,11 @@ std::string ServiceMetrics::Exposition(const SearchLoad& searches) const {
     }
 
     out.Family("zentavir_searches_in_flight", "gauge", "Balances being worked on now.");
-    out.Sample("zentavir_searches_in_flight", {}, searches.in_flight);
+    out.Sample("zentavir_searches_in_flight", {}, now.searches_in_flight);
     out.Family("zentavir_searches_queued", "gauge", "Balances waiting for a worker now.");
-    out.Sample("zentavir_searches_queued", {}, searches.queued);
+    out.Sample("zentavir_searches_queued", {}, now.searches_queued);
     out.Family("zentavir_open_connections", "gauge", "Client connections open now.");
-    out.Sample("zentavir_open_connections", {},
-               static_cast<double>(open_connections_.load(std::memory_order_relaxed)));
+    out.Sample("zentavir_open_connections", {}, now.open_connections);
 
     out.Family("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
     out.Sample("process_resident_memory_bytes", {}, ResidentMemoryBytes());

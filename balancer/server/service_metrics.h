@@ -17,10 +17,11 @@ enum class BalanceOutcome {
     kSearchLimit,    ///< the search for the smallest balance passed its time or step bound
 };
 
-/// The readings of the search work at one moment, which the metrics show as gauges.
-struct SearchLoad {
-    std::uint64_t in_flight = 0;
-    std::uint64_t queued = 0;
+/// What the service holds at one moment, which the metrics show as gauges.
+struct ServiceReadings {
+    std::uint64_t searches_in_flight = 0;
+    std::uint64_t searches_queued = 0;
+    std::uint64_t open_connections = 0;
 };
 
 /// The service's counters and gauges, kept with atomics so that they are exact while many
@@ -43,15 +44,10 @@ class ServiceMetrics {
     /// and how long it took from the first byte handled to the answer queued.
     void CountRequest(std::size_t route, unsigned status, std::chrono::nanoseconds latency);
     void CountBalance(BalanceOutcome outcome);
-    void ConnectionOpened() { open_connections_.fetch_add(1, std::memory_order_relaxed); }
-    void ConnectionClosed() { open_connections_.fetch_sub(1, std::memory_order_relaxed); }
-    std::int64_t OpenConnections() const {
-        return open_connections_.load(std::memory_order_relaxed);
-    }
 
-    /// Every metric in the text exposition format, with the searches' readings of the moment
-    /// and the process's resident memory and start time.
-    std::string Exposition(const SearchLoad& searches) const;
+    /// Every metric in the text exposition format, with the readings of the moment and the
+    /// process's resident memory and start time.
+    std::string Exposition(const ServiceReadings& now) const;
 
   private:
     static constexpr unsigned kLowestStatus = 100;
@@ -67,7 +63,6 @@ class ServiceMetrics {
 
     std::array<RouteCounts, kRoutes.size()> routes_{};
     std::array<std::atomic<std::uint64_t>, kOutcomes> balances_{};
-    std::atomic<std::int64_t> open_connections_{0};
 };
 
 }  // namespace zentavir::balancer

@@ -23,6 +23,7 @@ std::string ServiceUsage() {
     return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
                         [--head-timeout SECONDS] [--max-connections N] [--max-per-address N]
                         [--search-threads N] [--search-queue N] [--search-queue-per-address N]
+                        [--drain-timeout SECONDS] [--trusted-proxy ADDRESS[,ADDRESS...]]
                         [--quiet]
 
 The local balancing web service of Зентавир. It balances chemical equations exactly and
@@ -30,6 +31,8 @@ answers with a page that the Зентавир tool reads, and that a browser sho
 
   GET /                            the home page, with a form that balances from a browser
   GET /balance.php?reaction=R      the answer page for reaction R (UTF-8 or Windows-1251)
+  GET /healthz                     200 "ok" while it takes work, 503 "stopping" once stopping
+  GET /metrics                     its counters in the Prometheus text format
 
 Other paths answer 404, other methods 405.
 
@@ -51,6 +54,12 @@ Options:
   --search-queue-per-address N
                          such reactions waiting from one address (default 64); past either
                          bound the answer is 503 with Retry-After
+  --drain-timeout S      on SIGTERM, let requests in flight finish for at most S seconds
+                         (default 10)
+  --trusted-proxy LIST   addresses of proxies in front (e.g. 127.0.0.1,192.0.2.1): on their
+                         connections the client's address is read from X-Forwarded-For or
+                         X-Real-IP, for the log and for the searches' turns and queue per
+                         address; never on others
   --quiet                write no request log
   --help                 print this text
   --version              print the name and version
@@ -58,8 +67,10 @@ Options:
 At start the service prints the address it listens on, e.g.
   zentavir-service: listening on http://127.0.0.1:8731/
 It writes one line per request on standard error (at most 512 bytes; when standard error
-is not read fast enough, lines are dropped and counted rather than holding up requests), and
-stops cleanly on SIGINT (Ctrl+C) or SIGTERM. Each connection is held to 64 KiB of request memory; a longer request is refused.
+is not read fast enough, lines are dropped and counted rather than holding up requests). On
+SIGTERM or SIGINT (Ctrl+C) it stops taking connections, answers the requests it has (within
+--drain-timeout), and exits. Each connection is held to 64 KiB of request memory; a longer
+request is refused.
 A reaction that balances in one way and has few species is answered at once; one that may
 need a search waits for its turn, each address having at most one search running at a time,
 so that one client's long searches never hold up anyone else's answers.
@@ -107,6 +118,10 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
             options.search_queue = Number(option, value, 1, 100000);
         } else if (option == "--search-queue-per-address") {
             options.search_queue_per_address = Number(option, value, 1, 100000);
+        } else if (option == "--drain-timeout") {
+            options.drain_timeout = Number(option, value, 0, 3600);
+        } else if (option == "--trusted-proxy") {
+            options.trusted_proxies = TrustedProxies::Parse(value);
         } else {
             throw std::invalid_argument("unknown option \"" + std::string(option) + "\"");
         }

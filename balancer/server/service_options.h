@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "balancer/server/fault_hook.h"
+#include "balancer/server/forwarded_client.h"
 
 namespace zentavir::balancer {
 
@@ -21,6 +22,8 @@ struct ServiceOptions {
     unsigned search_threads = 0;  ///< searches at once; 0: one less than the processors, at least 1
     unsigned search_queue = 256;  ///< searches waiting, in all
     unsigned search_queue_per_address = 64;  ///< searches waiting from one address
+    unsigned drain_timeout = 10;     ///< seconds that requests in flight may take after SIGTERM
+    TrustedProxies trusted_proxies;  ///< whose X-Forwarded-For and X-Real-IP are taken
     bool help = false;
     bool version = false;
     FaultHook fault_hook = nullptr;  ///< tests only: forces a fault where a request is handled

@@ -53,18 +53,16 @@ TEST(ServiceMetrics, CountsExactlyWhileManyThreadsCount) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&metrics, t] {
             for (int i = 0; i < kEach; ++i) {
-                metrics.ConnectionOpened();
                 metrics.CountRequest(Route("/balance.php"), 200, microseconds(50));
                 metrics.CountRequest(Route(t % 2 == 0 ? "/" : "/nowhere"), t % 2 == 0 ? 200 : 404,
                                      milliseconds(3));
                 metrics.CountBalance(i % 4 == 0 ? BalanceOutcome::kUnreadable
                                                 : BalanceOutcome::kBalanced);
-                if (i % 2 == 0) metrics.ConnectionClosed();
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    const std::string text = metrics.Exposition({3, 7});
+    const std::string text = metrics.Exposition({3, 7, 11});
     const auto total = std::to_string(kThreads * kEach);
     const auto half = std::to_string(kThreads * kEach / 2);
     EXPECT_EQ(SampleValue(text, R"(zentavir_http_requests_total{route="/balance.php",code="200"})"),
@@ -80,7 +78,7 @@ TEST(ServiceMetrics, CountsExactlyWhileManyThreadsCount) {
               std::to_string(kThreads * kEach / 4));
     EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="search_limit_exceeded"})"),
               "0");
-    EXPECT_EQ(SampleValue(text, "zentavir_open_connections"), half);
+    EXPECT_EQ(SampleValue(text, "zentavir_open_connections"), "11");
     EXPECT_EQ(SampleValue(text, "zentavir_searches_in_flight"), "3");
     EXPECT_EQ(SampleValue(text, "zentavir_searches_queued"), "7");
     // Every request of /balance.php took 50 µs: all of them at 0.0001 s and above, none below.
@@ -169,8 +167,7 @@ TEST(ServiceMetrics, PromtoolAcceptsTheExposition) {
     metrics.CountRequest(Route("/balance.php"), 200, microseconds(120));
     metrics.CountRequest(Route("/x"), 404, microseconds(20));
     metrics.CountBalance(BalanceOutcome::kSearchLimit);
-    metrics.ConnectionOpened();
-    const std::string text = metrics.Exposition({1, 0});
+    const std::string text = metrics.Exposition({1, 0, 1});
     FILE* promtool = popen("promtool check metrics >/dev/null 2>&1", "w");
     ASSERT_NE(promtool, nullptr);
     ASSERT_EQ(fwrite(text.data(), 1, text.size(), promtool), text.size());
