@@ -187,15 +187,18 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
 
 }  // namespace
 
-std::string AnswerPage(std::string_view reaction_text) {
+std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
     const Outcome<TypedBalance> answer = BalanceTyped(reaction_text);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
         return RefusalPage(*refusal, reaction_text);
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
     if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
         return RefusalPage(*refusal, reaction_text);
     }
+    if (outcome != nullptr) *outcome = BalanceOutcome::kBalanced;
     return BalancedPage(balance.reaction, balance.balanced, reaction_text);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "balancer/balance.h"
+#include "balancer/balance_outcome.h"
 
 namespace zentavir::balancer {
 
@@ -38,8 +39,9 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
 std::string RefusalPage(const Refusal& refusal, std::string_view typed);
 
 /// Reads and balances `reaction` (UTF-8) and writes its answer page for the tool, which
-/// refuses charged species: it cannot show them.
-std::string AnswerPage(std::string_view reaction);
+/// refuses charged species: it cannot show them. What became of the reaction goes to `outcome`
+/// when it is given.
+std::string AnswerPage(std::string_view reaction, BalanceOutcome* outcome = nullptr);
 
 /// A short page for a status other than 200 ("404 Not Found").
 std::string StatusPage(std::string_view status_line, std::string_view explanation);

@@ -189,7 +189,7 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
             return Solve<mpz_class>(reaction, limits, deadline, other_ways);
         }
     } catch (const SearchTooLarge& e) {
-        return Refusal{
+        Refusal refusal{
             "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
             "наименьший: поиск вышел за " +
                 Bound(e.bound, limits),
@@ -198,6 +198,8 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
             0,
             {},
             {}};
+        refusal.out_of_time = e.bound == SearchTooLarge::Bound::kTime;
+        return refusal;
     }
 }
 

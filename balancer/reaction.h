@@ -49,6 +49,7 @@ struct Refusal {
     std::size_t position = 0;  ///< the 1-based character of the typed text it is about, or 0
     std::string hint;          ///< a likely fix of the species, as "H2O", when one is found
     std::string corrected;     ///< the whole reaction with that fix, when there is a hint
+    bool out_of_time = false;  ///< "too-many-ways": the bound passed was the processor time
 };
 
 template <class T>

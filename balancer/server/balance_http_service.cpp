@@ -1,8 +1,10 @@
 #include "balancer/server/balance_http_service.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +19,10 @@
 #include "balancer/server/connection_watch.h"
 #include "balancer/server/log_writer.h"
 #include "balancer/server/open_file_limit.h"
+#include "balancer/server/open_work.h"
 #include "balancer/server/request_handler.h"
 #include "balancer/server/request_tracking.h"
+#include "balancer/server/service_metrics.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -41,11 +45,16 @@ unsigned SearchThreads(unsigned asked, unsigned processors) {
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     : log_(options.log ? std::make_unique<LogWriter>(STDERR_FILENO) : nullptr),
+      metrics_(std::make_unique<ServiceMetrics>()),
+      work_(std::make_unique<OpenWork>()),
+      trusted_(options.trusted_proxies),
       host_(options.bind) {
     sockaddr_in v4{};
     sockaddr_in6 v6{};
     const sockaddr* address = nullptr;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    // MHD_USE_ITC lets the listening socket be taken back while the service runs (a stop).
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
     if (options.log) flags |= MHD_USE_ERROR_LOG;
     if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
         v4.sin_family = AF_INET;
@@ -74,8 +83,15 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     searches_ = std::make_unique<SearchPool>(
         SearchPoolSettings{SearchThreads(options.search_threads, threads), options.search_queue,
                            options.search_queue_per_address});
-    tracking_ = std::make_unique<RequestTracking>(log_.get(), connections_.get());
-    handler_ = std::make_unique<RequestHandler>(*searches_, log_.get(), options.fault_hook);
+    tracking_ = std::make_unique<RequestTracking>(log_.get(), connections_.get(), work_.get(),
+                                                  metrics_.get(), &trusted_);
+    handler_ = std::make_unique<RequestHandler>(
+        *searches_, *metrics_,
+        [this] {
+            const SearchLoad searches = Searches();
+            return ServiceReadings{searches.running, searches.queued, OpenConnections()};
+        },
+        trusted_, log_.get(), options.fault_hook);
 
     // The logger comes first, so that libmicrohttpd writes nothing past it.
     daemon_ = MHD_start_daemon(
@@ -114,6 +130,35 @@ std::string BalanceHttpService::Url() const {
 }
 
 SearchLoad BalanceHttpService::Searches() const { return searches_->Load(); }
+
+void BalanceHttpService::StopTakingConnections() {
+    handler_->BeginStopping();
+    const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+    if (listening == MHD_INVALID_SOCKET) return;
+    fcntl(listening, F_SETFL, fcntl(listening, F_GETFL) | O_NONBLOCK);
+    // A client whose connection the system has already completed is owed an answer like any
+    // other: take what waits in the backlog before closing, so that only later ones are refused.
+    while (true) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int connection = accept4(listening, reinterpret_cast<sockaddr*>(&address), &length,
+                                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0) break;
+        // libmicrohttpd opens it later on a thread of its own (and closes the socket itself
+        // when it cannot take it): it is owed from now on.
+        work_->ConnectionHandedOver(connection);
+        if (MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address),
+                               length) != MHD_YES) {
+            work_->ConnectionRefused(connection);
+        }
+    }
+    close(listening);
+}
+
+std::uint64_t BalanceHttpService::FinishOpenWork(std::chrono::milliseconds timeout) const {
+    work_->WaitUntilSettled(std::chrono::steady_clock::now() + timeout);
+    return work_->Owed();
+}
 
 std::size_t BalanceHttpService::OpenConnections() const { return connections_->Open(); }
 

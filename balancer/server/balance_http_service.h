@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "balancer/server/forwarded_client.h"
 #include "balancer/server/search_pool.h"
 #include "balancer/server/service_options.h"
 
@@ -12,13 +15,15 @@ namespace zentavir::balancer {
 
 class ConnectionWatch;
 class LogWriter;
+class OpenWork;
 class RequestHandler;
 class RequestTracking;
+class ServiceMetrics;
 
-/// The balancing service over HTTP (libmicrohttpd): GET / and GET /balance.php, running on its
-/// own threads from construction to destruction. Reactions that need a search are balanced on
-/// a bounded pool of threads of their own, fairly between client addresses. Neither copied nor
-/// moved: libmicrohttpd holds its handler.
+/// The balancing service over HTTP (libmicrohttpd): GET /, /balance.php, /healthz and /metrics,
+/// running on its own threads from construction to destruction. Reactions that need a search are
+/// balanced on a bounded pool of threads of their own, fairly between client addresses. Neither
+/// copied nor moved: libmicrohttpd holds its handler.
 class BalanceHttpService {
   public:
     /// Starts listening (port 0: any free port). Throws std::runtime_error when the address
@@ -41,9 +46,21 @@ class BalanceHttpService {
     /// The connection limit in force (lower than asked when the open-file limit is lower).
     std::size_t ConnectionLimit() const { return connection_limit_; }
 
+    /// Stops taking connections: the listening socket is closed (after the connections already
+    /// waiting in it are taken), /healthz answers 503, and every answer from now on closes its
+    /// connection. What is open goes on being served, searches waiting their turn included.
+    void StopTakingConnections();
+    /// Waits until every request that has arrived is answered and every connection has sent its
+    /// first request or closed, or until `timeout` passes; what is still owed then (0 when all
+    /// is done). Connections idle between requests are not waited for.
+    std::uint64_t FinishOpenWork(std::chrono::milliseconds timeout) const;
+
   private:
     std::size_t connection_limit_ = 0;
     std::unique_ptr<LogWriter> log_;  // null with --quiet; outlives the daemon's callbacks
+    std::unique_ptr<ServiceMetrics> metrics_;
+    std::unique_ptr<OpenWork> work_;
+    const TrustedProxies trusted_;
     std::unique_ptr<ConnectionWatch> connections_;
     std::unique_ptr<SearchPool> searches_;
     std::unique_ptr<RequestTracking> tracking_;

@@ -1,25 +1,53 @@
 #include "balancer/server/client_address.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
+#include <strings.h>
+
+#include <optional>
+
+#include "balancer/server/forwarded_client.h"
 
 namespace zentavir::balancer {
+namespace {
 
-std::string ClientAddress(MHD_Connection* connection) {
+std::optional<IpAddress> PeerAddress(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (info == nullptr || info->client_addr == nullptr) return "-";
-    char text[INET6_ADDRSTRLEN] = "-";
-    const sockaddr* address = info->client_addr;
-    if (address->sa_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                  sizeof text);
-    } else if (address->sa_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
-                  sizeof text);
-    }
-    return text;
+    if (info == nullptr) return std::nullopt;
+    return IpAddress::FromSocketAddress(info->client_addr);
+}
+
+// Every X-Forwarded-For line of the request joined by ",", as one header would hold them.
+std::string ForwardedFor(MHD_Connection* connection) {
+    std::string joined;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* out, MHD_ValueKind, const char* key, const char* value) {
+            if (strcasecmp(key, "X-Forwarded-For") == 0 && value != nullptr) {
+                auto& text = *static_cast<std::string*>(out);
+                if (!text.empty()) text += ',';
+                text += value;
+            }
+            return MHD_YES;
+        },
+        &joined);
+    return joined;
+}
+
+}  // namespace
+
+std::string ClientAddress(MHD_Connection* connection) {
+    const std::optional<IpAddress> peer = PeerAddress(connection);
+    return peer ? peer->Text() : "-";
+}
+
+std::string ClientAddress(MHD_Connection* connection, const TrustedProxies& trusted) {
+    const std::optional<IpAddress> peer = PeerAddress(connection);
+    if (!peer) return "-";
+    if (!trusted.Contains(*peer)) return peer->Text();
+    const char* real_ip = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Real-IP");
+    return ForwardedClient(*peer, ForwardedFor(connection), real_ip != nullptr ? real_ip : "",
+                           trusted);
 }
 
 }  // namespace zentavir::balancer

@@ -34,7 +34,21 @@ void AllowAnyOrigin(MHD_Response* response) {
 }
 
 FixedPage::FixedPage(std::string page, Caching caching, const char* content_type)
-    : html(std::move(page)), response(NewResponse(html, content_type, false, caching)) {}
+    : html(std::move(page)),
+      response(NewResponse(html, content_type, false, caching)),
+      closing_response(NewResponse(html, content_type, false, caching)) {
+    MHD_add_response_header(closing_response, MHD_HTTP_HEADER_CONNECTION, "close");
+}
+
+FixedPage::~FixedPage() {
+    MHD_destroy_response(response);
+    MHD_destroy_response(closing_response);
+}
+
+void FixedPage::AddHeader(const char* name, const char* value) const {
+    MHD_add_response_header(response, name, value);
+    MHD_add_response_header(closing_response, name, value);
+}
 
 namespace {
 
@@ -45,14 +59,15 @@ std::map<std::string_view, FixedPage> FilePages() {
                                     .try_emplace(file.path, std::string(file.body),
                                                  Caching::kBriefly, file.content_type)
                                     .first->second;
-        if (file.path.starts_with("/api/")) AllowAnyOrigin(page.response);
+        if (file.path.starts_with("/api/")) {
+            AllowAnyOrigin(page.response);
+            AllowAnyOrigin(page.closing_response);
+        }
     }
     return files;
 }
 
 }  // namespace
-
-FixedPage::~FixedPage() { MHD_destroy_response(response); }
 
 FixedPages::FixedPages()
     : home(WebPage(std::nullopt), Caching::kBriefly),
@@ -79,8 +94,9 @@ FixedPages::FixedPages()
                                 "на этот запрос ответить не удалось; служба работает дальше"),
                      Caching::kNever),
       files(FilePages()) {
-    MHD_add_response_header(not_allowed.response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-    // Whatever follows an ambiguous head on its connection is not read as a request.
+    not_allowed.AddHeader(MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    // Whatever follows an ambiguous head on its connection is not read as a request (its
+    // closing response says so already).
     MHD_add_response_header(bad_request.response, MHD_HTTP_HEADER_CONNECTION, "close");
 }
 
@@ -101,6 +117,8 @@ const FixedPage* FixedPages::Find(ServicePage page, std::string_view path) const
         case ServicePage::kAnswer:
         case ServicePage::kWebAnswer:
         case ServicePage::kJsonAnswer:
+        case ServicePage::kHealth:
+        case ServicePage::kMetrics:
             return nullptr;
     }
     return nullptr;

@@ -11,7 +11,7 @@ struct MHD_Response;
 
 namespace zentavir::balancer {
 
-/// A page that never changes, with the libmicrohttpd response that serves it; built once and
+/// A page that never changes, with the libmicrohttpd responses that serve it; built once and
 /// shared by every request that gets it.
 struct FixedPage {
     FixedPage(std::string page, Caching caching, const char* content_type = kHtmlType);
@@ -19,8 +19,15 @@ struct FixedPage {
     FixedPage(const FixedPage&) = delete;
     FixedPage& operator=(const FixedPage&) = delete;
 
-    const std::string html;  // the response points into it
+    /// The response to use: `closing` (while the service stops) asks the client to close the
+    /// connection after it.
+    MHD_Response* For(bool closing) const { return closing ? closing_response : response; }
+    /// Adds a header to both responses.
+    void AddHeader(const char* name, const char* value) const;
+
+    const std::string html;  // the responses point into it
     MHD_Response* const response;
+    MHD_Response* const closing_response;  ///< the same with "Connection: close"
 };
 
 /// The pages that never change: the home page and the refusals that do not depend on a
@@ -28,7 +35,8 @@ struct FixedPage {
 struct FixedPages {
     FixedPages();
 
-    /// The page for `page` at `path`, or nothing for a page made per request (an answer).
+    /// The page for `page` at `path`, or nothing for a page made per request (an answer, the health
+    /// and the metrics).
     const FixedPage* Find(ServicePage page, std::string_view path) const;
 
     const FixedPage home;

@@ -1,6 +1,7 @@
 #include "balancer/server/forwarded_client.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,19 @@ namespace zentavir::balancer {
 namespace {
 
 constexpr std::array<unsigned char, 12> kMappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+IpAddress FromIpv4(const void* four_bytes) {
+    IpAddress address;
+    std::copy(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin());
+    std::memcpy(address.bytes.data() + kMappedPrefix.size(), four_bytes, 4);
+    return address;
+}
+
+IpAddress FromIpv6(const void* sixteen_bytes) {
+    IpAddress address;
+    std::memcpy(address.bytes.data(), sixteen_bytes, 16);
+    return address;
+}
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -24,17 +38,20 @@ std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
     text = Trimmed(text);
     if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return std::nullopt;
     const std::string terminated(text);
-    IpAddress address;
     in_addr v4{};
-    if (inet_pton(AF_INET, terminated.c_str(), &v4) == 1) {
-        std::copy(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin());
-        std::memcpy(address.bytes.data() + 12, &v4, 4);
-        return address;
-    }
+    if (inet_pton(AF_INET, terminated.c_str(), &v4) == 1) return FromIpv4(&v4);
     in6_addr v6{};
-    if (inet_pton(AF_INET6, terminated.c_str(), &v6) == 1) {
-        std::memcpy(address.bytes.data(), &v6, 16);
-        return address;
+    if (inet_pton(AF_INET6, terminated.c_str(), &v6) == 1) return FromIpv6(&v6);
+    return std::nullopt;
+}
+
+std::optional<IpAddress> IpAddress::FromSocketAddress(const sockaddr* socket_address) {
+    if (socket_address == nullptr) return std::nullopt;
+    if (socket_address->sa_family == AF_INET) {
+        return FromIpv4(&reinterpret_cast<const sockaddr_in*>(socket_address)->sin_addr);
+    }
+    if (socket_address->sa_family == AF_INET6) {
+        return FromIpv6(&reinterpret_cast<const sockaddr_in6*>(socket_address)->sin6_addr);
     }
     return std::nullopt;
 }

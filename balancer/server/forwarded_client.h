@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+struct sockaddr;
+
 namespace zentavir::balancer {
 
 /// An IPv4 or IPv6 address in one comparable form: IPv4 as an IPv4-mapped IPv6 address, so
@@ -16,6 +18,8 @@ struct IpAddress {
     /// Reads "192.0.2.1" or "2001:db8::1" (surrounding blanks allowed); nothing if it is not an
     /// address.
     static std::optional<IpAddress> Parse(std::string_view text);
+    /// The address of an IPv4 or IPv6 socket address; nothing for any other family.
+    static std::optional<IpAddress> FromSocketAddress(const sockaddr* address);
     /// "192.0.2.1" for an IPv4 address, "2001:db8::1" otherwise.
     std::string Text() const;
 

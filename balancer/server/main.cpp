@@ -1,5 +1,8 @@
-// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM.
+// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM, then stops
+// taking connections and finishes the requests it has (bounded by --drain-timeout).
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -38,12 +41,20 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
-        const BalanceHttpService service(options);
+        BalanceHttpService service(options);
         std::cout << "zentavir-service: listening on " << service.Url() << std::endl;
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
+        service.StopTakingConnections();
         std::cerr << "zentavir-service: stopping on "
-                  << (signal_number == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
+                  << (signal_number == SIGINT ? "SIGINT" : "SIGTERM")
+                  << ": no new connections, finishing what has arrived\n";
+        const std::uint64_t owed =
+            service.FinishOpenWork(std::chrono::seconds(options.drain_timeout));
+        if (owed != 0) {
+            std::cerr << "zentavir-service: --drain-timeout passed: closing " << owed
+                      << " unfinished requests and new connections\n";
+        }
     } catch (const std::exception& e) {
         std::cerr << "zentavir-service: " << e.what() << "\n";
         return 1;

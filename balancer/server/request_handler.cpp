@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,16 @@ namespace {
 constexpr unsigned long long kMaxDroppedBody = 64 * 1024;
 // The longest wait that a busy answer asks for, in seconds.
 constexpr unsigned kLongestRetry = 120;
+constexpr const char* kPlainText = "text/plain; charset=utf-8";
+constexpr const char* kMetricsText = "text/plain; version=0.0.4; charset=utf-8";
+
+// The answer of route `page` for `query`, its reaction's outcome counted in `metrics`.
+RouteAnswer CountedAnswer(ServicePage page, const std::optional<std::string>& query,
+                          ServiceMetrics& metrics) {
+    RouteAnswer answer = AnswerRoute(page, query);
+    if (answer.outcome) metrics.CountBalance(*answer.outcome);
+    return answer;
+}
 
 // The request has been read as far as it will be: its deadline no longer applies. A body
 // counts with the head, so that neither can drip in for ever.
@@ -88,8 +99,12 @@ class AnswerSearch final : public SearchJob {
     enum class Result { kAnswered, kFailed, kClientLeft, kDropped };
 
     AnswerSearch(MHD_Connection* connection, ServicePage page, std::optional<std::string> query,
-                 FaultHook fault_hook)
-        : connection_(connection), page_(page), query_(std::move(query)), fault_hook_(fault_hook) {}
+                 ServiceMetrics& metrics, FaultHook fault_hook)
+        : connection_(connection),
+          page_(page),
+          query_(std::move(query)),
+          metrics_(metrics),
+          fault_hook_(fault_hook) {}
 
     void Run() override {
         if (ClientLeft()) {
@@ -97,7 +112,7 @@ class AnswerSearch final : public SearchJob {
         } else {
             try {
                 if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-                answer_ = AnswerRoute(page_, query_);
+                answer_ = CountedAnswer(page_, query_, metrics_);
                 result_ = Result::kAnswered;
             } catch (...) {
                 // The balancer's own checks throw on a result they reject; the request gets
@@ -131,6 +146,7 @@ class AnswerSearch final : public SearchJob {
     MHD_Connection* const connection_;
     const ServicePage page_;
     const std::optional<std::string> query_;
+    ServiceMetrics& metrics_;
     const FaultHook fault_hook_;
     RouteAnswer answer_;
     Result result_ = Result::kDropped;
@@ -142,10 +158,10 @@ class AnswerSearch final : public SearchJob {
 // by the handler for as long as it lives.
 struct DeferredAnswer {
     DeferredAnswer(MHD_Connection* connection, ServicePage page,
-                   std::optional<std::string_view> query, FaultHook fault_hook,
-                   std::atomic<std::size_t>& count)
+                   std::optional<std::string_view> query, ServiceMetrics& metrics,
+                   FaultHook fault_hook, std::atomic<std::size_t>& count)
         : search(std::make_shared<AnswerSearch>(
-              connection, page, query ? std::optional<std::string>(*query) : std::nullopt,
+              connection, page, query ? std::optional<std::string>(*query) : std::nullopt, metrics,
               fault_hook)),
           page(page),
           query(query.value_or("")),
@@ -163,8 +179,15 @@ struct DeferredAnswer {
     SearchPool::Admission admission = SearchPool::Admission::kStopped;
 };
 
-RequestHandler::RequestHandler(SearchPool& searches, LogWriter* log, FaultHook fault_hook)
-    : searches_(searches), log_(log), fault_hook_(fault_hook) {}
+RequestHandler::RequestHandler(SearchPool& searches, ServiceMetrics& metrics,
+                               std::function<ServiceReadings()> readings, TrustedProxies trusted,
+                               LogWriter* log, FaultHook fault_hook)
+    : searches_(searches),
+      metrics_(metrics),
+      readings_(std::move(readings)),
+      trusted_(std::move(trusted)),
+      log_(log),
+      fault_hook_(fault_hook) {}
 
 MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const char* url,
                                   const char* method, const char* version,
@@ -222,8 +245,8 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
 MHD_Result RequestHandler::Refuse(MHD_Connection* connection, std::string_view path,
                                   std::string_view method, unsigned status, const FixedPage& page,
                                   RequestState* state) {
-    const MHD_Result queued = MHD_queue_response(connection, status, page.response);
-    Log(connection, method, path, status, page.html.size(), "", false, state);
+    const MHD_Result queued = MHD_queue_response(connection, status, page.For(Closing()));
+    Record(connection, method, path, status, page.html.size(), "", false, state);
     return queued;
 }
 
@@ -240,37 +263,61 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     const RequestRoute route = RouteRequest(method, path, has_reaction);
     const std::optional<std::string_view> reaction =
         has_reaction ? std::optional(query) : std::nullopt;
+    const bool closing = Closing();
     std::size_t bytes = 0;
     MHD_Result queued = MHD_NO;
     unsigned status = route.status;
     if (const FixedPage* fixed = pages_.Find(route.page, path)) {
         bytes = fixed->html.size();
-        queued = MHD_queue_response(connection, route.status, fixed->response);
+        queued = MHD_queue_response(connection, route.status, fixed->For(closing));
     } else {
-        if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
-            return Defer(connection, route.page, reaction, state);
+        MHD_Response* response = nullptr;
+        if (route.page == ServicePage::kHealth || route.page == ServicePage::kMetrics) {
+            response = NewHealthOrMetrics(route.page, status, bytes);
+        } else {
+            if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
+                return Defer(connection, route.page, reaction, state);
+            }
+            if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
+            const RouteAnswer answer = CountedAnswer(
+                route.page, reaction ? std::optional<std::string>(*reaction) : std::nullopt,
+                metrics_);
+            if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
+            status = answer.status;
+            response = NewAnswerResponse(answer, CachingForStatus(status));
+            bytes = answer.body.size();
         }
-        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-        const RouteAnswer answer = AnswerRoute(route.page, reaction);
-        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        status = answer.status;
-        MHD_Response* response = NewAnswerResponse(answer, CachingForStatus(status));
-        bytes = answer.body.size();
+        if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
-    Log(connection, method, path, status, bytes, query, has_reaction && IsAnswerPage(route.page),
-        state);
+    Record(connection, method, path, status, bytes, query, has_reaction && IsAnswerPage(route.page),
+           state);
     return queued;
+}
+
+MHD_Response* RequestHandler::NewHealthOrMetrics(ServicePage page, unsigned& status,
+                                                 std::size_t& bytes) const {
+    if (page == ServicePage::kHealth) {
+        // A load balancer takes a stopping instance out of its turns before it is gone.
+        if (Closing()) status = MHD_HTTP_SERVICE_UNAVAILABLE;
+        const std::string text = Closing() ? "stopping\n" : "ok\n";
+        bytes = text.size();
+        return NewResponse(text, kPlainText, true, Caching::kNever);
+    }
+    const std::string text = metrics_.Exposition(readings_ ? readings_() : ServiceReadings{});
+    bytes = text.size();
+    return NewResponse(text, kMetricsText, true, Caching::kNever);
 }
 
 MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
                                  std::optional<std::string_view> query, RequestState* state) {
     // The request's state holds it; the request's end frees it.
     state->deferred =
-        std::make_shared<DeferredAnswer>(connection, page, query, fault_hook_, deferred_);
+        std::make_shared<DeferredAnswer>(connection, page, query, metrics_, fault_hook_, deferred_);
     DeferredAnswer& deferred = *state->deferred;
-    const std::string client = ClientAddress(connection);
+    // Behind a trusted proxy, the turns and the queue's share are the client's, not the proxy's.
+    const std::string client = Client(connection);
     // Suspended before the pool sees it, so that the pool's resumption always finds it
     // suspended; a job the pool does not take is resumed at once and answered busy.
     MHD_suspend_connection(connection);
@@ -295,21 +342,23 @@ MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::strin
     if (result == AnswerSearch::Result::kDropped) {
         return QueueBusy(connection, path, method, deferred.page, deferred.query, state);
     }
+    const bool closing = Closing();
     unsigned status = MHD_HTTP_INTERNAL_SERVER_ERROR;
     std::size_t bytes = pages_.internal_error.html.size();
     MHD_Result queued = MHD_NO;
     if (result == AnswerSearch::Result::kFailed) {
-        queued = MHD_queue_response(connection, status, pages_.internal_error.response);
+        queued = MHD_queue_response(connection, status, pages_.internal_error.For(closing));
     } else {
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
         const RouteAnswer& answer = deferred.search->answer();
         status = answer.status;
         MHD_Response* response = NewAnswerResponse(answer, CachingForStatus(status));
+        if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         bytes = answer.body.size();
         queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
     }
-    Log(connection, method, path, status, bytes, deferred.query, true, state);
+    Record(connection, method, path, status, bytes, deferred.query, true, state);
     return queued;
 }
 
@@ -325,19 +374,28 @@ MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection, std::string_vie
     MHD_Response* response = NewAnswerResponse(answer, Caching::kNever);
     MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
                             std::to_string(retry_after).c_str());
+    if (Closing()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
     MHD_destroy_response(response);
-    Log(connection, method, path, answer.status, answer.body.size(), query, true, state);
+    Record(connection, method, path, answer.status, answer.body.size(), query, true, state);
     return queued;
 }
 
-void RequestHandler::Log(MHD_Connection* connection, std::string_view method, std::string_view path,
-                         unsigned status, std::size_t bytes, std::string_view reaction,
-                         bool has_reaction, RequestState* state) noexcept {
+std::string RequestHandler::Client(MHD_Connection* connection) const {
+    return ClientAddress(connection, trusted_);
+}
+
+void RequestHandler::Record(MHD_Connection* connection, std::string_view method,
+                            std::string_view path, unsigned status, std::size_t bytes,
+                            std::string_view reaction, bool has_reaction,
+                            RequestState* state) noexcept {
     if (state != nullptr) state->logged = true;
+    const auto took = state != nullptr ? std::chrono::steady_clock::now() - state->arrived
+                                       : std::chrono::steady_clock::duration::zero();
+    metrics_.CountRequest(ServiceMetrics::RouteOf(path), status, took);
     if (log_ == nullptr) return;
     try {
-        log_->Write(RequestLogLine(ClientAddress(connection), method, path, status, bytes, reaction,
+        log_->Write(RequestLogLine(Client(connection), method, path, status, bytes, reaction,
                                    has_reaction));
     } catch (...) {
         // A line that cannot be made is not written; the answer goes out all the same.

@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "balancer/server/fault_hook.h"
 #include "balancer/server/fixed_pages.h"
+#include "balancer/server/forwarded_client.h"
+#include "balancer/server/service_metrics.h"
 
 namespace zentavir::balancer {
 
@@ -18,14 +21,18 @@ class SearchPool;
 struct RequestState;
 
 /// Answers the service's requests: reads what libmicrohttpd hands over, routes it, and queues
-/// the fixed page or the answer page for it, with one log line per request. Quick answers are
-/// made at once on the thread that polls the connection; heavy ones wait, their connection
-/// suspended, for their turn on the search pool.
+/// the fixed page or the page made for it, with one log line per request, and counts each in
+/// `metrics`. Quick answers are made at once on the thread that polls the connection; heavy
+/// ones wait, their connection suspended, for their turn on the search pool.
 class RequestHandler {
   public:
-    /// `log` takes the log lines (none when null); `fault_hook` is for tests (null otherwise).
-    explicit RequestHandler(SearchPool& searches, LogWriter* log = nullptr,
-                            FaultHook fault_hook = nullptr);
+    /// `readings` gives the gauges of the moment for /metrics; the client's address (for the
+    /// log and the search pool's turns) is read from forwarding headers on connections from
+    /// `trusted` only; `log` takes the log lines (none when null); `fault_hook` is for tests
+    /// (null otherwise).
+    RequestHandler(SearchPool& searches, ServiceMetrics& metrics,
+                   std::function<ServiceReadings()> readings, TrustedProxies trusted = {},
+                   LogWriter* log = nullptr, FaultHook fault_hook = nullptr);
 
     /// libmicrohttpd's access handler (MHD_AccessHandlerCallback); `self` is the handler, and
     /// the request state the RequestState that StartRequest made. Throws nothing: whatever is
@@ -36,6 +43,9 @@ class RequestHandler {
 
     /// Requests deferred to the search pool and not yet done.
     std::size_t DeferredRequests() const { return deferred_.load(); }
+
+    /// From now on /healthz answers 503 and every answer closes its connection after it.
+    void BeginStopping() { stopping_.store(true, std::memory_order_relaxed); }
 
   private:
     MHD_Result Take(MHD_Connection* connection, std::string_view path, std::string_view method,
@@ -50,15 +60,23 @@ class RequestHandler {
                               std::string_view method, RequestState* state);
     MHD_Result QueueBusy(MHD_Connection* connection, std::string_view path, std::string_view method,
                          ServicePage page, std::string_view query, RequestState* state);
-    void Log(MHD_Connection* connection, std::string_view method, std::string_view path,
-             unsigned status, std::size_t bytes, std::string_view reaction, bool has_reaction,
-             RequestState* state) noexcept;
+    MHD_Response* NewHealthOrMetrics(ServicePage page, unsigned& status, std::size_t& bytes) const;
+    std::string Client(MHD_Connection* connection) const;
+    bool Closing() const { return stopping_.load(std::memory_order_relaxed); }
+    /// Counts an answered request in the metrics and writes its log line.
+    void Record(MHD_Connection* connection, std::string_view method, std::string_view path,
+                unsigned status, std::size_t bytes, std::string_view reaction, bool has_reaction,
+                RequestState* state) noexcept;
 
     SearchPool& searches_;
+    ServiceMetrics& metrics_;
+    const std::function<ServiceReadings()> readings_;
     const FixedPages pages_;
+    const TrustedProxies trusted_;
     LogWriter* const log_;
     const FaultHook fault_hook_;
     std::atomic<std::size_t> deferred_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace zentavir::balancer

@@ -11,6 +11,8 @@ constexpr PathRoute kPathRoutes[] = {
     {"/style.css", ServicePage::kFile, ServicePage::kFile},
     {"/favicon.svg", ServicePage::kFile, ServicePage::kFile},
     {"/favicon.ico", ServicePage::kFile, ServicePage::kFile},
+    {"/healthz", ServicePage::kHealth, ServicePage::kHealth},
+    {"/metrics", ServicePage::kMetrics, ServicePage::kMetrics},
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ enum class ServicePage {
     kFile,        ///< a file served as it is: style sheet, icon, API description
     kNotFound,
     kNotAllowed,
+    kHealth,   ///< whether the service takes work ("ok"), or is stopping
+    kMetrics,  ///< its counters, in the Prometheus text format
 };
 
 /// Where a request goes: the status and the page to answer with.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,9 @@ class WatchedConnection;
 
 /// What the service keeps about one request from its request line to its end.
 struct RequestState {
-    std::string target;    ///< the request target as it came, cut short, for the log
+    std::string target;  ///< the request target as it came, cut short, for the log
+    /// When its request line was read, for its time in the metrics.
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
     bool started = false;  ///< the handler has taken the request's head
     bool logged = false;   ///< its log line is written
     /// Set once the request waits for its answer on the search pool, its connection suspended.

@@ -14,9 +14,12 @@
 
 #include "balancer/server/client_address.h"
 #include "balancer/server/connection_watch.h"
+#include "balancer/server/forwarded_client.h"
 #include "balancer/server/log_writer.h"
+#include "balancer/server/open_work.h"
 #include "balancer/server/request_log.h"
 #include "balancer/server/request_state.h"
+#include "balancer/server/service_metrics.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -50,8 +53,14 @@ Exchanged BytesExchanged(MHD_Connection* connection) {
 
 }  // namespace
 
-void* RequestTracking::StartRequest(void* /*self*/, const char* uri, MHD_Connection* connection) {
-    if (ConnectionState* owner = StateOf(connection)) ++owner->requests;
+void* RequestTracking::StartRequest(void* self, const char* uri, MHD_Connection* connection) {
+    auto& tracking = *static_cast<RequestTracking*>(self);
+    // Owed an answer from here until EndRequest, which libmicrohttpd calls for every request
+    // whose line this saw.
+    if (tracking.work_ != nullptr) tracking.work_->RequestStarted();
+    if (ConnectionState* owner = StateOf(connection); owner != nullptr && ++owner->requests == 1) {
+        if (tracking.work_ != nullptr) tracking.work_->FirstRequestArrived();
+    }
     try {
         auto* state = new RequestState;
         state->target = std::string_view(uri).substr(0, kKeptTarget);
@@ -72,9 +81,16 @@ void RequestTracking::EndRequest(void* self, MHD_Connection* connection, void** 
         const unsigned status = info != nullptr ? info->http_status : 0;
         // libmicrohttpd's message, if any, was about this request.
         if (status != 0) tracking.TakeRefusal(status);
-        tracking.Write(connection, state->target.c_str(), status);
+        tracking.Write(connection, state->target.c_str(), status, true);
+        if (status != 0 && tracking.metrics_ != nullptr) {
+            const std::string_view target = state->target;
+            tracking.metrics_->CountRequest(
+                ServiceMetrics::RouteOf(target.substr(0, target.find('?'))), status,
+                std::chrono::steady_clock::now() - state->arrived);
+        }
     }
     delete state;
+    if (tracking.work_ != nullptr) tracking.work_->RequestEnded();
     if (tracking.watch_ == nullptr) return;
     if (ConnectionState* owner = StateOf(connection); owner != nullptr && owner->watched) {
         tracking.watch_->AnswerDone(*owner->watched);
@@ -88,10 +104,13 @@ void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
     if (what == MHD_CONNECTION_NOTIFY_STARTED) {
         auto* state = new (std::nothrow) ConnectionState;
         *connection_state = state;
-        if (state == nullptr || tracking.watch_ == nullptr) return;
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        if (info == nullptr) return;
+        // Owed its first request until it sends one or closes.
+        if (tracking.work_ != nullptr) {
+            tracking.work_->ConnectionOpened(info != nullptr ? info->connect_fd : -1);
+        }
+        if (state == nullptr || tracking.watch_ == nullptr || info == nullptr) return;
         try {
             state->watched = tracking.watch_->Opened(info->connect_fd);
             state->over_limit = state->watched == nullptr;
@@ -102,19 +121,22 @@ void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
     }
     auto* state = static_cast<ConnectionState*>(*connection_state);
     *connection_state = nullptr;
+    if (tracking.work_ != nullptr) {
+        tracking.work_->ConnectionClosed(state != nullptr && state->requests != 0);
+    }
     // Forgotten by the watch before its socket closes, so that the watch never shuts down
     // another connection's socket of the same number.
     if (state != nullptr && tracking.watch_ != nullptr) tracking.watch_->Closed(state->watched);
     if (state != nullptr && state->over_limit) {
-        tracking.Write(connection, "-", 503);
+        tracking.Write(connection, "-", 503, false);
     } else if (state != nullptr && state->requests == 0) {
         const Exchanged bytes = BytesExchanged(connection);
         // Sent something without a request line taken: a refusal of libmicrohttpd's. Received
         // something only: a line it could not read, or a client gone half-way.
         if (bytes.sent) {
-            tracking.Write(connection, "-", tracking.TakeRefusal(0));
+            tracking.Write(connection, "-", tracking.TakeRefusal(0), false);
         } else if (bytes.received) {
-            tracking.Write(connection, "-", 0);
+            tracking.Write(connection, "-", 0, false);
         }
     }
     delete state;
@@ -138,11 +160,15 @@ void RequestTracking::LibraryMessage(void* self, const char* format, va_list arg
     }
 }
 
-void RequestTracking::Write(MHD_Connection* connection, const char* target,
-                            unsigned status) noexcept {
+void RequestTracking::Write(MHD_Connection* connection, const char* target, unsigned status,
+                            bool has_request) noexcept {
     if (log_ == nullptr) return;
     try {
-        log_->Write(RequestLogLine(ClientAddress(connection), "-", target, status, 0, "", false));
+        // Without a request there are no headers to name a client behind a proxy.
+        const std::string client = has_request && trusted_ != nullptr
+                                       ? ClientAddress(connection, *trusted_)
+                                       : ClientAddress(connection);
+        log_->Write(RequestLogLine(client, "-", target, status, 0, "", false));
     } catch (...) {
         // A line that cannot be made is not written; the request is over either way.
     }

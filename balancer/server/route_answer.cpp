@@ -18,16 +18,18 @@ bool IsAnswerPage(ServicePage page) {
 RouteAnswer AnswerRoute(ServicePage page, std::optional<std::string_view> query) {
     if (page == ServicePage::kJsonAnswer) {
         JsonAnswer answer = BalanceJson(query);
-        return {answer.status, std::move(answer.body), kJsonType, true};
+        return {answer.status, std::move(answer.body), kJsonType, true, answer.outcome};
     }
     const std::string reaction = ReactionFromQuery(query.value_or(""));
-    if (page == ServicePage::kWebAnswer) return {200, WebPage(reaction), kHtmlType, false};
-    return {200, AnswerPage(reaction), kHtmlType, false};
+    BalanceOutcome outcome = BalanceOutcome::kBalanced;
+    std::string body = page == ServicePage::kWebAnswer ? WebPage(reaction, &outcome)
+                                                       : AnswerPage(reaction, &outcome);
+    return {200, std::move(body), kHtmlType, false, outcome};
 }
 
 RouteAnswer BusyAnswer(ServicePage page, const std::string& busy_page) {
-    if (page == ServicePage::kJsonAnswer) return {503, BusyJson(), kJsonType, true};
-    return {503, busy_page, kHtmlType, false};
+    if (page == ServicePage::kJsonAnswer) return {503, BusyJson(), kJsonType, true, std::nullopt};
+    return {503, busy_page, kHtmlType, false, std::nullopt};
 }
 
 }  // namespace zentavir::balancer

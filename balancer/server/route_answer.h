@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "balancer/balance_outcome.h"
 #include "balancer/server/request_route.h"
 
 namespace zentavir::balancer {
@@ -15,6 +16,8 @@ struct RouteAnswer {
     std::string body;
     const char* content_type = nullptr;
     bool any_origin = false;  ///< readable by a page of any origin (the JSON API)
+    /// What became of the request's reaction; nothing when none was balanced.
+    std::optional<BalanceOutcome> outcome;
 };
 
 /// Whether `page` is an answer made per request (so possibly heavy work), not a fixed page.

@@ -4,18 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace zentavir::balancer {
+#include "balancer/balance_outcome.h"
 
-/// What became of a reaction that the service was asked to balance.
-enum class BalanceOutcome {
-    kBalanced,
-    kUnreadable,     ///< refused by the reader: not a reaction it can read, or past a limit
-    kUnbalanceable,  ///< read, but no balance exists (the page names the species)
-    kSearchLimit,    ///< the search for the smallest balance passed its time or step bound
-};
+namespace zentavir::balancer {
 
 /// What the service holds at one moment, which the metrics show as gauges.
 struct ServiceReadings {
@@ -28,19 +24,20 @@ struct ServiceReadings {
 /// threads count at once, and written in the Prometheus text format for GET /metrics.
 class ServiceMetrics {
   public:
-    /// The routes that requests are counted by: every path the service answers, and "other"
-    /// for the rest, so that no client can add a label value.
-    static constexpr std::array<std::string_view, 5> kRoutes = {"/", "/balance.php", "/healthz",
-                                                                "/metrics", "other"};
+    /// The routes that requests are counted by: every path the service answers (its route
+    /// table, in order), and "other" last for the rest, so that no client can add a label value.
+    static std::span<const std::string_view> Routes();
     /// Upper bounds of the latency histogram's buckets, in seconds (then +Inf).
     static constexpr std::array<double, 16> kLatencyBounds = {
         0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
         0.05,   0.1,     0.25,   0.5,   1,      2.5,   5,    10};
 
-    /// The index in kRoutes that a request for `path` (without its query) is counted under.
+    /// The index in Routes() that a request for `path` (without its query) is counted under.
     static std::size_t RouteOf(std::string_view path);
 
-    /// Counts an answered request: its route (an index in kRoutes), its status (100 to 599)
+    ServiceMetrics();
+
+    /// Counts an answered request: its route (an index in Routes()), its status (100 to 599)
     /// and how long it took from the first byte handled to the answer queued.
     void CountRequest(std::size_t route, unsigned status, std::chrono::nanoseconds latency);
     void CountBalance(BalanceOutcome outcome);
@@ -52,7 +49,7 @@ class ServiceMetrics {
   private:
     static constexpr unsigned kLowestStatus = 100;
     static constexpr unsigned kStatuses = 500;
-    static constexpr std::size_t kOutcomes = 4;
+    static constexpr std::size_t kOutcomes = 6;
 
     struct RouteCounts {
         std::array<std::atomic<std::uint64_t>, kStatuses> by_status{};
@@ -61,7 +58,7 @@ class ServiceMetrics {
         std::atomic<std::uint64_t> latency_nanoseconds{0};
     };
 
-    std::array<RouteCounts, kRoutes.size()> routes_{};
+    const std::unique_ptr<RouteCounts[]> routes_;  // one per entry of Routes()
     std::array<std::atomic<std::uint64_t>, kOutcomes> balances_{};
 };
 

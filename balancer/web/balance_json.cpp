@@ -84,7 +84,8 @@ std::string Written(const json& body) {
 }
 
 JsonAnswer BadRequest(std::string message) {
-    return {400, Written(FailureBody(Refusal{std::move(message), "bad-request", {}, 0, {}, {}}))};
+    return {400, Written(FailureBody(Refusal{std::move(message), "bad-request", {}, 0, {}, {}})),
+            std::nullopt};
 }
 
 }  // namespace
@@ -97,9 +98,9 @@ JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
     }
     const Outcome<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
-        return {422, Written(FailureBody(*refusal))};
+        return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
     }
-    return {200, Written(BalanceBody(std::get<TypedBalance>(answer)))};
+    return {200, Written(BalanceBody(std::get<TypedBalance>(answer))), BalanceOutcome::kBalanced};
 }
 
 std::string BusyJson() {

@@ -4,12 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "balancer/balance_outcome.h"
+
 namespace zentavir::balancer {
 
 /// An answer of the JSON API: its status and its body.
 struct JsonAnswer {
     unsigned status = 200;
     std::string body;
+    /// What became of the reaction; nothing when none was balanced (a bad request).
+    std::optional<BalanceOutcome> outcome;
 };
 
 /// The answer of GET /api/v1/balance for the value of its "reaction" parameter (nothing when

@@ -82,7 +82,7 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
 
 }  // namespace
 
-std::string WebPage(std::optional<std::string_view> typed) {
+std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
     std::string out;
     out.reserve(8192);
     if (!typed) {
@@ -95,6 +95,10 @@ std::string WebPage(std::optional<std::string_view> typed) {
         return out;
     }
     const Outcome<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
+    if (outcome != nullptr) {
+        const auto* refusal = std::get_if<Refusal>(&answer);
+        *outcome = refusal != nullptr ? OutcomeOf(*refusal) : BalanceOutcome::kBalanced;
+    }
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         AppendHead(out, "Не уравнено — Зентавир");
         AppendForm(out, *typed, "why");

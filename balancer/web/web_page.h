@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "balancer/balance_outcome.h"
+
 namespace zentavir::balancer {
 
 /// The web page for people: the form, and for a typed reaction (UTF-8) its balance, with charges
 /// and a note when it balances in several independent ways, or the reason it was refused beside
-/// the form, with a hint; examples to click and a short guide to the notation.
-std::string WebPage(std::optional<std::string_view> typed);
+/// the form, with a hint; examples to click and a short guide to the notation. What became of a
+/// typed reaction goes to `outcome` when it is given.
+std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome = nullptr);
 
 }  // namespace zentavir::balancer

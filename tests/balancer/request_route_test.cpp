@@ -32,6 +32,12 @@ constexpr RouteCase kRouteCases[] = {
     {"HEAD", "/balance.php", true, {200, ServicePage::kAnswer}},
     // Refused on an ordinary page, so the tool shows the reason.
     {"GET", "/balance.php", false, {200, ServicePage::kNoReaction}},
+    // For operators and load balancers; a query changes nothing.
+    {"GET", "/healthz", false, {200, ServicePage::kHealth}},
+    {"HEAD", "/healthz", true, {200, ServicePage::kHealth}},
+    {"GET", "/metrics", false, {200, ServicePage::kMetrics}},
+    {"POST", "/metrics", false, {405, ServicePage::kNotAllowed}},
+    {"GET", "/healthz/", false, {404, ServicePage::kNotFound}},
     // Paths are matched exactly: no case folding, no trailing slash, no index file.
     {"GET", "/BALANCE.PHP", true, {404, ServicePage::kNotFound}},
     {"GET", "/balance.php/", true, {404, ServicePage::kNotFound}},

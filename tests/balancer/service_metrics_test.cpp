@@ -36,12 +36,12 @@ std::string SampleValue(const std::string& text, const std::string& series) {
 std::size_t Route(std::string_view path) { return ServiceMetrics::RouteOf(path); }
 
 TEST(ServiceMetrics, RoutesAreThePathsTheServiceAnswersAndOneForTheRest) {
-    EXPECT_EQ(ServiceMetrics::kRoutes[Route("/")], "/");
-    EXPECT_EQ(ServiceMetrics::kRoutes[Route("/balance.php")], "/balance.php");
-    EXPECT_EQ(ServiceMetrics::kRoutes[Route("/healthz")], "/healthz");
-    EXPECT_EQ(ServiceMetrics::kRoutes[Route("/metrics")], "/metrics");
+    EXPECT_EQ(ServiceMetrics::Routes()[Route("/")], "/");
+    EXPECT_EQ(ServiceMetrics::Routes()[Route("/balance.php")], "/balance.php");
+    EXPECT_EQ(ServiceMetrics::Routes()[Route("/healthz")], "/healthz");
+    EXPECT_EQ(ServiceMetrics::Routes()[Route("/metrics")], "/metrics");
     for (const char* path : {"/other", "", "other", "/metrics/", "/balance.php/x", "/\"}"}) {
-        EXPECT_EQ(ServiceMetrics::kRoutes[Route(path)], "other") << path;
+        EXPECT_EQ(ServiceMetrics::Routes()[Route(path)], "other") << path;
     }
 }
 
