@@ -136,8 +136,8 @@ TEST(ServiceMetrics, ShowsTheProcessItRunsIn) {
     const double now = static_cast<double>(std::time(nullptr));
     EXPECT_LE(started, now + 1);
     EXPECT_GT(started, now - 600);
-    EXPECT_EQ(ResidentMemoryBytes(), ResidentMemoryBytes() / sysconf(_SC_PAGESIZE) *
-                                         static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)));
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(ResidentMemoryBytes() % page, 0u) << "a whole number of pages";
 }
 
 TEST(MetricsExposition, EscapesHelpAndLabelValuesAsTheFormatAsks) {
