@@ -218,6 +218,32 @@ TEST(Limits, SearchTime) {
     EXPECT_EQ(Outcome("C2H6+O2=H2O+CO2", no_time), "2C2H6+7O2=6H2O+4CO2");
 }
 
+// The service counts its refusals by kind.
+TEST(RefusalKind, SaysWhereTheReactionWasRefused) {
+    const SearchLimits three_steps{.max_constraints = 5'000, .max_steps = 3};
+    struct Case {
+        const char* reaction;
+        RefusalKind kind;
+    };
+    const Case cases[] = {
+        {"H2+O2=Xy", RefusalKind::kUnreadable},
+        {"", RefusalKind::kUnreadable},
+        {"H2=O2", RefusalKind::kUnbalanceable},
+        {"H2+O2+Ar=H2O", RefusalKind::kUnbalanceable},
+        {"O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", RefusalKind::kSearchLimit},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = BalanceText(c.reaction, three_steps);
+        const auto* refusal = std::get_if<Refusal>(&outcome);
+        ASSERT_NE(refusal, nullptr) << c.reaction;
+        EXPECT_EQ(refusal->kind, c.kind) << c.reaction << ": " << refusal->reason;
+    }
+    EXPECT_FALSE(AnswerFor("H2+O2=H2O").refused);
+    EXPECT_EQ(AnswerFor("H2+O2=Xy").refused, RefusalKind::kUnreadable);
+    EXPECT_EQ(AnswerFor("H2=O2").refused, RefusalKind::kUnbalanceable);
+    EXPECT_EQ(AnswerFor("H2=O2").page, AnswerPage("H2=O2"));
+}
+
 TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {
     EXPECT_EQ(Outcome(ReactionFromQuery("CuSO4\xC2\xB7"
                                         "5H2O=CuSO4+H2O")),
