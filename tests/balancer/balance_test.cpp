@@ -220,20 +220,25 @@ TEST(Limits, SearchTime) {
 
 // The service counts its refusals by kind.
 TEST(RefusalKind, SaysWhereTheReactionWasRefused) {
-    const SearchLimits three_steps{.max_constraints = 5'000, .max_steps = 3};
+    const std::string many_ways = "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
+    const SearchLimits ordinary;
+    const SearchLimits two_branches{.max_steps = 3, .max_branches = 2};
+    const SearchLimits no_time{.max_time = std::chrono::milliseconds(0)};
     struct Case {
-        const char* reaction;
+        std::string reaction;
+        SearchLimits limits;
         RefusalKind kind;
     };
     const Case cases[] = {
-        {"H2+O2=Xy", RefusalKind::kUnreadable},
-        {"", RefusalKind::kUnreadable},
-        {"H2=O2", RefusalKind::kUnbalanceable},
-        {"H2+O2+Ar=H2O", RefusalKind::kUnbalanceable},
-        {"O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3", RefusalKind::kSearchLimit},
+        {"H2+O2=Xy", ordinary, RefusalKind::kUnreadable},
+        {"", ordinary, RefusalKind::kUnreadable},
+        {"H2=O2", ordinary, RefusalKind::kUnbalanceable},
+        {"H2+O2+Ar=H2O", ordinary, RefusalKind::kUnbalanceable},
+        {many_ways, two_branches, RefusalKind::kSearchLimit},
+        {many_ways, no_time, RefusalKind::kSearchTime},
     };
     for (const Case& c : cases) {
-        const auto outcome = BalanceText(c.reaction, three_steps);
+        const auto outcome = BalanceText(c.reaction, c.limits);
         const auto* refusal = std::get_if<Refusal>(&outcome);
         ASSERT_NE(refusal, nullptr) << c.reaction;
         EXPECT_EQ(refusal->kind, c.kind) << c.reaction << ": " << refusal->reason;
