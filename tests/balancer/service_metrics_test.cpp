@@ -9,29 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "balancer/server/metrics_exposition.h"
 #include "balancer/server/process_figures.h"
+#include "tests/balancer/metrics_sample.h"
 
 namespace zentavir::balancer {
 namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-// The value of the sample written exactly as `series` ("name{label=\"value\",...}").
-std::string SampleValue(const std::string& text, const std::string& series) {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with(series + " ")) return line.substr(series.size() + 1);
-    }
-    return "absent";
-}
 
 std::size_t Route(std::string_view path) { return ServiceMetrics::RouteOf(path); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/balancer/metrics_sample.h"
 #include "tests/balancer/service_process.h"
 #include "tests/balancer/through_the_tool.h"
 
@@ -27,16 +28,6 @@ const std::string kLongSearch = "/balance.php?reaction=H99999+%2B+O900009+%2B+O9
 
 std::string Request(const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
-
-// The value of the sample written exactly as `series` in a metrics text, or "absent".
-std::string SampleValue(const std::string& text, const std::string& series) {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with(series + " ")) return line.substr(series.size() + 1);
-    }
-    return "absent";
 }
 
 // Waits (at most 20 s) until the service's standard error holds `text`.
