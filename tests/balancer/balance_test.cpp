@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <utility>
 #include <variant>
 
 #include "balancer/answer_page.h"
+#include "balancer/balance_outcome.h"
 #include "balancer/lattice_search.h"
 #include "balancer/read_reaction.h"
 #include "tests/reactions/reactions_table.h"
@@ -218,8 +220,8 @@ TEST(Limits, SearchTime) {
     EXPECT_EQ(Outcome("C2H6+O2=H2O+CO2", no_time), "2C2H6+7O2=6H2O+4CO2");
 }
 
-// The service counts its refusals by kind.
-TEST(RefusalKind, SaysWhereTheReactionWasRefused) {
+// The service counts what became of each reaction by the kind of its refusal.
+TEST(BalanceOutcome, IsReadFromTheRefusal) {
     const std::string many_ways = "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3";
     const SearchLimits ordinary;
     const SearchLimits two_branches{.max_steps = 3, .max_branches = 2};
@@ -227,26 +229,35 @@ TEST(RefusalKind, SaysWhereTheReactionWasRefused) {
     struct Case {
         std::string reaction;
         SearchLimits limits;
-        RefusalKind kind;
+        BalanceOutcome outcome;
     };
     const Case cases[] = {
-        {"H2+O2=Xy", ordinary, RefusalKind::kUnreadable},
-        {"", ordinary, RefusalKind::kUnreadable},
-        {"H2=O2", ordinary, RefusalKind::kUnbalanceable},
-        {"H2+O2+Ar=H2O", ordinary, RefusalKind::kUnbalanceable},
-        {many_ways, two_branches, RefusalKind::kSearchLimit},
-        {many_ways, no_time, RefusalKind::kSearchTime},
+        {"H2+O2=Xy", ordinary, BalanceOutcome::kUnreadable},
+        {"", ordinary, BalanceOutcome::kUnreadable},
+        {"H2=O2", ordinary, BalanceOutcome::kUnbalanceable},
+        {"H2+O2+Ar=H2O", ordinary, BalanceOutcome::kUnbalanceable},
+        {"Fe{3+}=Fe{2+}", ordinary, BalanceOutcome::kUnbalanceable},
+        {"Fe{3+} = Fe{2+} + e", ordinary, BalanceOutcome::kUnbalanceable},
+        {many_ways, two_branches, BalanceOutcome::kSearchLimit},
+        {many_ways, no_time, BalanceOutcome::kSearchTime},
     };
     for (const Case& c : cases) {
         const auto outcome = BalanceText(c.reaction, c.limits);
         const auto* refusal = std::get_if<Refusal>(&outcome);
         ASSERT_NE(refusal, nullptr) << c.reaction;
-        EXPECT_EQ(refusal->kind, c.kind) << c.reaction << ": " << refusal->reason;
+        EXPECT_EQ(OutcomeOf(*refusal), c.outcome)
+            << c.reaction << ": " << refusal->code << ": " << refusal->reason;
     }
-    EXPECT_FALSE(AnswerFor("H2+O2=H2O").refused);
-    EXPECT_EQ(AnswerFor("H2+O2=Xy").refused, RefusalKind::kUnreadable);
-    EXPECT_EQ(AnswerFor("H2=O2").refused, RefusalKind::kUnbalanceable);
-    EXPECT_EQ(AnswerFor("H2=O2").page, AnswerPage("H2=O2"));
+    // The tool's page tells its outcome, and is the same page with it or without.
+    for (const auto& [reaction, expected] :
+         {std::pair{"H2+O2=H2O", BalanceOutcome::kBalanced},
+          std::pair{"H2+O2=Xy", BalanceOutcome::kUnreadable},
+          std::pair{"H2=O2", BalanceOutcome::kUnbalanceable},
+          std::pair{"Fe{3+}+e=Fe{2+}", BalanceOutcome::kNotShown}}) {
+        BalanceOutcome outcome = BalanceOutcome::kSearchTime;
+        EXPECT_EQ(AnswerPage(reaction, &outcome), AnswerPage(reaction)) << reaction;
+        EXPECT_EQ(outcome, expected) << reaction;
+    }
 }
 
 TEST(QueryText, BrowserUtf8AndToolWindows1251ReadAlike) {

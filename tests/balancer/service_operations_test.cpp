@@ -65,6 +65,16 @@ TEST(ServiceMetricsOverHttp, CountWhatWasAnsweredAndPromtoolReadsThem) {
     EXPECT_EQ(Get(port, "/nowhere?x=1").status, 404);
     EXPECT_EQ(Get(port, kLongSearch).status, 200);
     EXPECT_EQ(Get(port, "/healthz").status, 200);
+    // The web page and the JSON API count under their own routes, and their balances too; the
+    // tool's page refuses what it cannot show.
+    EXPECT_EQ(Get(port, "/api/v1/balance?reaction=H2%2BO2%3DH2O").status, 200);
+    EXPECT_EQ(Get(port, "/api/v1/balance?reaction=H2%3DO2").status, 422);
+    EXPECT_EQ(Get(port, "/api/v1/balance").status, 400);
+    EXPECT_EQ(Get(port, "/?reaction=Fe%7B3%2B%7D%2Be%3DFe%7B2%2B%7D").status, 200);
+    EXPECT_EQ(Get(port, "/").status, 200);
+    EXPECT_EQ(
+        ThroughTheTool(Get(port, "/balance.php?reaction=Fe%7B3%2B%7D%2Be%3DFe%7B2%2B%7D").body),
+        "Fail");
     // Three connections held open beside the one that asks. The connections closed before may
     // take a moment to be seen closed on the service's side: ask until they are.
     RawConnection held1(port), held2(port), held3(port);
@@ -79,20 +89,32 @@ TEST(ServiceMetricsOverHttp, CountWhatWasAnsweredAndPromtoolReadsThem) {
               "text/plain; version=0.0.4; charset=utf-8");
     const std::string& text = metrics.body;
     EXPECT_EQ(SampleValue(text, R"(zentavir_http_requests_total{route="/balance.php",code="200"})"),
-              "5");
+              "6");
+    EXPECT_EQ(
+        SampleValue(text, R"(zentavir_http_requests_total{route="/api/v1/balance",code="200"})"),
+        "1");
+    EXPECT_EQ(
+        SampleValue(text, R"(zentavir_http_requests_total{route="/api/v1/balance",code="422"})"),
+        "1");
+    EXPECT_EQ(
+        SampleValue(text, R"(zentavir_http_requests_total{route="/api/v1/balance",code="400"})"),
+        "1");
+    EXPECT_EQ(SampleValue(text, R"(zentavir_http_requests_total{route="/",code="200"})"), "2");
     EXPECT_EQ(SampleValue(text, R"(zentavir_http_requests_total{route="other",code="404"})"), "1");
     EXPECT_EQ(SampleValue(text, R"(zentavir_http_requests_total{route="/healthz",code="200"})"),
               "1");
-    EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="balanced"})"), "2");
+    EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="balanced"})"), "4");
     EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="refused_unreadable"})"), "1");
     EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="refused_unbalanceable"})"),
+              "2");
+    EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="refused_charges_for_tool"})"),
               "1");
     EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="search_time_exceeded"})"), "1");
     EXPECT_EQ(SampleValue(text, R"(zentavir_balances_total{outcome="search_limit_exceeded"})"),
               "0");
     EXPECT_EQ(
         SampleValue(text, R"(zentavir_http_request_duration_seconds_count{route="/balance.php"})"),
-        "5");
+        "6");
     EXPECT_EQ(SampleValue(text, "zentavir_open_connections"), "4");
     EXPECT_EQ(SampleValue(text, "zentavir_searches_in_flight"), "0");
     EXPECT_GT(std::stod(SampleValue(text, "process_resident_memory_bytes")), 1 << 20);
@@ -138,7 +160,7 @@ TEST(ServiceStop, AnswersEveryRequestSentBeforeSigtermAndExitsZero) {
         const auto answer = search->Receive();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
-        EXPECT_NE(answer->body.find("too many independent ways"), std::string::npos);
+        EXPECT_NE(answer->body.find("слишком много независимых способов"), std::string::npos);
     }
     half.Send("\r\n");
     const auto water = half.Receive();
