@@ -26,11 +26,12 @@ std::string ServiceUsage() {
                         [--drain-timeout SECONDS] [--trusted-proxy ADDRESS[,ADDRESS...]]
                         [--quiet]
 
-The local balancing web service of Зентавир. It balances chemical equations exactly and
-answers with a page that the Зентавир tool reads, and that a browser shows:
+The local balancing web service of Зентавир. It balances chemical equations exactly, for
+people in a browser, for the Зентавир tool and for programs:
 
-  GET /                            the home page, with a form that balances from a browser
-  GET /balance.php?reaction=R      the answer page for reaction R (UTF-8 or Windows-1251)
+  GET /                            the web page, with a form; /?reaction=R shows R balanced
+  GET /balance.php?reaction=R      the tool's answer page for reaction R (UTF-8 or Windows-1251)
+  GET /api/v1/balance?reaction=R   R balanced, in JSON (described by /api/v1/openapi.json)
   GET /healthz                     200 "ok" while it takes work, 503 "stopping" once stopping
   GET /metrics                     its counters in the Prometheus text format
 
