@@ -137,11 +137,14 @@ TEST(ServiceStop, AnswersEveryRequestSentBeforeSigtermAndExitsZero) {
     RawConnection idle(port);
     idle.Send(Request("/healthz"));
     ASSERT_TRUE(idle.Receive());
-    // Two searches at work, and a request whose head is only half sent.
+    // Searches at work and waiting: two of the tool's, and one of the JSON API's from another
+    // address, which keeps its route in the queue; and a request whose head is only half sent.
     RawConnection search1(port);
     RawConnection search2(port);
+    RawConnection json_search(port, "127.0.0.3");
     search1.Send(Request(kLongSearch));
     search2.Send(Request(kLongSearch));
+    json_search.Send(Request("/api/v1/balance?" + kLongSearch.substr(kLongSearch.find('?') + 1)));
     RawConnection half(port);
     half.Send("GET " + kWater + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
 
@@ -162,6 +165,12 @@ TEST(ServiceStop, AnswersEveryRequestSentBeforeSigtermAndExitsZero) {
         EXPECT_EQ(answer->status, 200);
         EXPECT_NE(answer->body.find("слишком много независимых способов"), std::string::npos);
     }
+    const auto json = json_search.Receive();
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->status, 422);
+    EXPECT_NE(json->body.find("\"too-many-ways\""), std::string::npos) << json->body;
+    EXPECT_EQ(HeaderValue(json->head, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(HeaderValue(json->head, "Connection"), "close");
     half.Send("\r\n");
     const auto water = half.Receive();
     ASSERT_TRUE(water);
