@@ -345,9 +345,7 @@ class BranchAndBound {
 Columns BalanceLattice(const Matrix<mpz_class>& m) {
     const std::size_t n = m.columns();
     Matrix<mpz_class> reduced = m;
-    std::vector<std::size_t> order(n);
-    for (std::size_t c = 0; c < n; ++c) order[c] = c;
-    const std::vector<std::size_t> pivots = RowReduce(reduced, order);
+    const std::vector<std::size_t> pivots = RowReduce(reduced);
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
     const std::size_t k = free.size();
     // Values f of the free species whose pivot species come out whole, as a lattice in Z^k:

@@ -44,9 +44,7 @@ template <class Int>
 OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x) {
     const std::size_t n = m.columns();
     Matrix<Int> reduced = m;
-    std::vector<std::size_t> order(n);
-    for (std::size_t c = 0; c < n; ++c) order[c] = c;
-    const std::vector<std::size_t> pivots = RowReduce(reduced, order);
+    const std::vector<std::size_t> pivots = RowReduce(reduced);
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
     OtherBalance other{free.size(), {}};
     if (free.size() < 2) return other;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <numeric>
 #include <span>
 #include <utility>
 #include <vector>
@@ -70,6 +71,14 @@ std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> 
         pivots.push_back(column);
     }
     return pivots;
+}
+
+/// RowReduce with the columns taken as pivots from left to right.
+template <class Int>
+std::vector<std::size_t> RowReduce(Matrix<Int>& m) {
+    std::vector<std::size_t> order(m.columns());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    return RowReduce(m, std::span<const std::size_t>(order));
 }
 
 /// The columns of a `columns`-wide matrix that are not among `pivots`, ascending.

@@ -7,9 +7,7 @@ Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchD
     using Why = Unbalanceable::Why;
     const std::size_t n = m.columns();
     Matrix<Int> reduced = m;
-    std::vector<std::size_t> order(n);
-    for (std::size_t c = 0; c < n; ++c) order[c] = c;
-    const std::vector<std::size_t> pivots = RowReduce(reduced, order);
+    const std::vector<std::size_t> pivots = RowReduce(reduced);
     if (pivots.size() == n) return {Why::kOnlyZero, {}};
 
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
