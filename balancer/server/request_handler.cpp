@@ -37,7 +37,7 @@ constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr const char* kMetricsText = "text/plain; version=0.0.4; charset=utf-8";
 
 // The answer of route `page` for `query`, its reaction's outcome counted in `metrics`.
-RouteAnswer CountedAnswer(ServicePage page, const std::optional<std::string>& query,
+RouteAnswer CountedAnswer(ServicePage page, std::optional<std::string_view> query,
                           ServiceMetrics& metrics) {
     RouteAnswer answer = AnswerRoute(page, query);
     if (answer.outcome) metrics.CountBalance(*answer.outcome);
@@ -92,13 +92,13 @@ MHD_Response* NewAnswerResponse(const RouteAnswer& answer, Caching caching) {
     return response;
 }
 
-// The answer of a heavy request, made on the search pool while its connection waits
-// suspended; resuming the connection hands it back to libmicrohttpd.
+// The answer of a heavy request (one that carries a reaction), made on the search pool while its
+// connection waits suspended; resuming the connection hands it back to libmicrohttpd.
 class AnswerSearch final : public SearchJob {
   public:
     enum class Result { kAnswered, kFailed, kClientLeft, kDropped };
 
-    AnswerSearch(MHD_Connection* connection, ServicePage page, std::optional<std::string> query,
+    AnswerSearch(MHD_Connection* connection, ServicePage page, std::string query,
                  ServiceMetrics& metrics, FaultHook fault_hook)
         : connection_(connection),
           page_(page),
@@ -131,6 +131,8 @@ class AnswerSearch final : public SearchJob {
     // Read only after the connection is resumed: the resumption orders them after Run's writes.
     Result result() const { return result_; }
     const RouteAnswer& answer() const { return answer_; }
+    ServicePage page() const { return page_; }
+    const std::string& query() const { return query_; }
 
   private:
     // A suspended connection is not polled, so a client that went away is only seen here: the
@@ -145,7 +147,7 @@ class AnswerSearch final : public SearchJob {
 
     MHD_Connection* const connection_;
     const ServicePage page_;
-    const std::optional<std::string> query_;
+    const std::string query_;
     ServiceMetrics& metrics_;
     const FaultHook fault_hook_;
     RouteAnswer answer_;
@@ -157,14 +159,10 @@ class AnswerSearch final : public SearchJob {
 // A request deferred to the search pool, from its suspension to the end of the request; counted
 // by the handler for as long as it lives.
 struct DeferredAnswer {
-    DeferredAnswer(MHD_Connection* connection, ServicePage page,
-                   std::optional<std::string_view> query, ServiceMetrics& metrics,
-                   FaultHook fault_hook, std::atomic<std::size_t>& count)
-        : search(std::make_shared<AnswerSearch>(
-              connection, page, query ? std::optional<std::string>(*query) : std::nullopt, metrics,
-              fault_hook)),
-          page(page),
-          query(query.value_or("")),
+    DeferredAnswer(MHD_Connection* connection, ServicePage page, std::string_view query,
+                   ServiceMetrics& metrics, FaultHook fault_hook, std::atomic<std::size_t>& count)
+        : search(std::make_shared<AnswerSearch>(connection, page, std::string(query), metrics,
+                                                fault_hook)),
           count(count) {
         ++count;
     }
@@ -173,8 +171,6 @@ struct DeferredAnswer {
     DeferredAnswer& operator=(const DeferredAnswer&) = delete;
 
     const std::shared_ptr<AnswerSearch> search;
-    const ServicePage page;
-    const std::string query;
     std::atomic<std::size_t>& count;
     SearchPool::Admission admission = SearchPool::Admission::kStopped;
 };
@@ -263,33 +259,25 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     const RequestRoute route = RouteRequest(method, path, has_reaction);
     const std::optional<std::string_view> reaction =
         has_reaction ? std::optional(query) : std::nullopt;
-    const bool closing = Closing();
     std::size_t bytes = 0;
     MHD_Result queued = MHD_NO;
     unsigned status = route.status;
     if (const FixedPage* fixed = pages_.Find(route.page, path)) {
         bytes = fixed->html.size();
-        queued = MHD_queue_response(connection, route.status, fixed->For(closing));
+        queued = MHD_queue_response(connection, route.status, fixed->For(Closing()));
+    } else if (route.page == ServicePage::kHealth || route.page == ServicePage::kMetrics) {
+        MHD_Response* response = NewHealthOrMetrics(route.page, status, bytes);
+        queued = QueueMade(connection, status, response);
     } else {
-        MHD_Response* response = nullptr;
-        if (route.page == ServicePage::kHealth || route.page == ServicePage::kMetrics) {
-            response = NewHealthOrMetrics(route.page, status, bytes);
-        } else {
-            if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
-                return Defer(connection, route.page, reaction, state);
-            }
-            if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-            const RouteAnswer answer = CountedAnswer(
-                route.page, reaction ? std::optional<std::string>(*reaction) : std::nullopt,
-                metrics_);
-            if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-            status = answer.status;
-            response = NewAnswerResponse(answer, CachingForStatus(status));
-            bytes = answer.body.size();
+        if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
+            return Defer(connection, route.page, query, state);
         }
-        if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-        queued = MHD_queue_response(connection, status, response);
-        MHD_destroy_response(response);
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
+        const RouteAnswer answer = CountedAnswer(route.page, reaction, metrics_);
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
+        status = answer.status;
+        bytes = answer.body.size();
+        queued = QueueMade(connection, status, NewAnswerResponse(answer, CachingForStatus(status)));
     }
     Record(connection, method, path, status, bytes, query, has_reaction && IsAnswerPage(route.page),
            state);
@@ -311,7 +299,7 @@ MHD_Response* RequestHandler::NewHealthOrMetrics(ServicePage page, unsigned& sta
 }
 
 MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
-                                 std::optional<std::string_view> query, RequestState* state) {
+                                 std::string_view query, RequestState* state) {
     // The request's state holds it; the request's end frees it.
     state->deferred =
         std::make_shared<DeferredAnswer>(connection, page, query, metrics_, fault_hook_, deferred_);
@@ -334,31 +322,28 @@ MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
 MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::string_view path,
                                           std::string_view method, RequestState* state) {
     const DeferredAnswer& deferred = *state->deferred;
+    const AnswerSearch& search = *deferred.search;
     // Not taken by the pool, or dropped when it stopped: the service is busy.
     const AnswerSearch::Result result = deferred.admission == SearchPool::Admission::kQueued
-                                            ? deferred.search->result()
+                                            ? search.result()
                                             : AnswerSearch::Result::kDropped;
     if (result == AnswerSearch::Result::kClientLeft) return MHD_NO;  // closes the connection
     if (result == AnswerSearch::Result::kDropped) {
-        return QueueBusy(connection, path, method, deferred.page, deferred.query, state);
+        return QueueBusy(connection, path, method, search.page(), search.query(), state);
     }
-    const bool closing = Closing();
     unsigned status = MHD_HTTP_INTERNAL_SERVER_ERROR;
     std::size_t bytes = pages_.internal_error.html.size();
     MHD_Result queued = MHD_NO;
     if (result == AnswerSearch::Result::kFailed) {
-        queued = MHD_queue_response(connection, status, pages_.internal_error.For(closing));
+        queued = MHD_queue_response(connection, status, pages_.internal_error.For(Closing()));
     } else {
         if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        const RouteAnswer& answer = deferred.search->answer();
+        const RouteAnswer& answer = search.answer();
         status = answer.status;
-        MHD_Response* response = NewAnswerResponse(answer, CachingForStatus(status));
-        if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         bytes = answer.body.size();
-        queued = MHD_queue_response(connection, status, response);
-        MHD_destroy_response(response);
+        queued = QueueMade(connection, status, NewAnswerResponse(answer, CachingForStatus(status)));
     }
-    Record(connection, method, path, status, bytes, deferred.query, true, state);
+    Record(connection, method, path, status, bytes, search.query(), true, state);
     return queued;
 }
 
@@ -374,10 +359,16 @@ MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection, std::string_vie
     MHD_Response* response = NewAnswerResponse(answer, Caching::kNever);
     MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
                             std::to_string(retry_after).c_str());
-    if (Closing()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
-    MHD_destroy_response(response);
+    const MHD_Result queued = QueueMade(connection, answer.status, response);
     Record(connection, method, path, answer.status, answer.body.size(), query, true, state);
+    return queued;
+}
+
+MHD_Result RequestHandler::QueueMade(MHD_Connection* connection, unsigned status,
+                                     MHD_Response* response) const {
+    if (Closing()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
     return queued;
 }
 

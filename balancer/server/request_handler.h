@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,13 +53,17 @@ class RequestHandler {
                       unsigned status, const FixedPage& page, RequestState* state);
     MHD_Result Route(MHD_Connection* connection, std::string_view path, std::string_view method,
                      RequestState* state);
-    MHD_Result Defer(MHD_Connection* connection, ServicePage page,
-                     std::optional<std::string_view> query, RequestState* state);
+    /// Hands a request with a reaction to the search pool, its connection suspended.
+    MHD_Result Defer(MHD_Connection* connection, ServicePage page, std::string_view query,
+                     RequestState* state);
     MHD_Result FinishDeferred(MHD_Connection* connection, std::string_view path,
                               std::string_view method, RequestState* state);
     MHD_Result QueueBusy(MHD_Connection* connection, std::string_view path, std::string_view method,
                          ServicePage page, std::string_view query, RequestState* state);
     MHD_Response* NewHealthOrMetrics(ServicePage page, unsigned& status, std::size_t& bytes) const;
+    /// Queues `response`, made for this request, and lets it go; while the service stops, the
+    /// connection closes after it.
+    MHD_Result QueueMade(MHD_Connection* connection, unsigned status, MHD_Response* response) const;
     std::string Client(MHD_Connection* connection) const;
     bool Closing() const { return stopping_.load(std::memory_order_relaxed); }
     /// Counts an answered request in the metrics and writes its log line.
