@@ -23,7 +23,6 @@ void OpenWork::ConnectionRefused(int fd) {
 }
 
 void OpenWork::ConnectionOpened(int fd) {
-    open_.fetch_add(1, std::memory_order_relaxed);
     // Counted as new before it stops counting as handed over, so that nothing owed is missed.
     new_connections_.fetch_add(1);
     if (handed_over_count_.load() != 0) ConnectionRefused(fd);
@@ -33,16 +32,11 @@ void OpenWork::FirstRequestArrived() { new_connections_.fetch_sub(1, std::memory
 
 void OpenWork::ConnectionClosed(bool had_request) {
     if (!had_request) new_connections_.fetch_sub(1, std::memory_order_relaxed);
-    open_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void OpenWork::RequestStarted() { requests_.fetch_add(1, std::memory_order_relaxed); }
 
 void OpenWork::RequestEnded() { requests_.fetch_sub(1, std::memory_order_relaxed); }
-
-std::uint64_t OpenWork::OpenConnections() const {
-    return NotBelowZero(open_.load(std::memory_order_relaxed));
-}
 
 std::uint64_t OpenWork::Owed() const {
     return NotBelowZero(requests_.load()) + NotBelowZero(new_connections_.load()) +

@@ -28,8 +28,6 @@ class OpenWork {
     void RequestStarted();
     void RequestEnded();
 
-    /// Connections open now.
-    std::uint64_t OpenConnections() const;
     /// Requests started and not ended, plus connections that have not sent a first request or
     /// are handed over and not opened yet.
     std::uint64_t Owed() const;
@@ -37,7 +35,6 @@ class OpenWork {
     bool WaitUntilSettled(std::chrono::steady_clock::time_point deadline) const;
 
   private:
-    std::atomic<std::int64_t> open_{0};
     std::atomic<std::int64_t> new_connections_{0};
     std::atomic<std::int64_t> requests_{0};
     std::atomic<std::int64_t> handed_over_count_{0};

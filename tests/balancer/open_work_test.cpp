@@ -20,12 +20,10 @@ TEST(OpenWork, OwesRequestsAndConnectionsThatHaveNotAskedYet) {
     EXPECT_EQ(work.Owed(), 1u) << "the request itself now";
     work.RequestEnded();
     EXPECT_EQ(work.Owed(), 0u) << "idle between requests: owed nothing";
-    EXPECT_EQ(work.OpenConnections(), 1u);
     work.ConnectionOpened(8);
     work.ConnectionClosed(false);  // 8 never asked
     work.ConnectionClosed(true);   // 7 did
     EXPECT_EQ(work.Owed(), 0u);
-    EXPECT_EQ(work.OpenConnections(), 0u);
 }
 
 TEST(OpenWork, OwesASocketHandedOverUntilItIsOpenedOrRefused) {
