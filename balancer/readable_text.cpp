@@ -1,5 +1,8 @@
 #include "balancer/readable_text.h"
 
+#include <utf8cpp/utf8.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "balancer/elements.h"
@@ -15,29 +18,16 @@ struct Character {
 };
 
 Character Decode(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t code = 0;
+    const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return {lead, 1};
+    const auto start = text.begin() + static_cast<std::ptrdiff_t>(at);
+    auto it = start;
+    try {
+        const auto code = static_cast<char32_t>(utf8::next(it, text.end()));
+        return {code, static_cast<std::size_t>(it - start)};
+    } catch (const utf8::exception&) {
+        return {lead, 1};  // not UTF-8: the byte stands for itself
     }
-    if (at + length > text.size()) return {lead, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return {lead, 1};
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    return {code, length};
 }
 
 // The Latin capital a Cyrillic capital looks like, or 0.
