@@ -1,6 +1,6 @@
 #pragma once
 
-#include "balancer/reaction.h"
+#include "balancer/reaction/reaction.h"
 
 namespace zentavir::balancer {
 

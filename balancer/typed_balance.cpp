@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "balancer/read_reaction.h"
+#include "balancer/reaction/read_reaction.h"
 #include "text/ascii.h"
 
 namespace zentavir::balancer {
@@ -41,6 +41,12 @@ void FindZeroForO(std::string_view typed, Refusal& refusal) {
 }
 
 }  // namespace
+
+Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
+    Outcome<Reaction> reaction = ReadReaction(text);
+    if (auto* refusal = std::get_if<Refusal>(&reaction)) return std::move(*refusal);
+    return Balance(std::get<Reaction>(reaction), limits);
+}
 
 std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed) {
     std::vector<ZeroForO> candidates;

@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "balancer/balance.h"
-#include "balancer/reaction.h"
+#include "balancer/reaction/reaction.h"
+#include "balancer/solver/balance.h"
 
 namespace zentavir::balancer {
+
+/// Reads and balances a reaction written in UTF-8.
+Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits = {});
 
 /// A reaction as read, with its balance.
 struct TypedBalance {

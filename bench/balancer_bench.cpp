@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "balancer/answer_page.h"
-#include "balancer/balance.h"
+#include "balancer/solver/balance.h"
+#include "balancer/typed_balance.h"
+#include "pages/answer_page.h"
 #include "tests/reactions/reactions_table.h"
 #include "tests/solver/synthetic_reactions.h"
 

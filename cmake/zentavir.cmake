@@ -41,3 +41,10 @@ function(zentavir_embed target name file)
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
 endfunction()
+
+# add_server_test(name SOURCES ... LIBS ...) is a test of the running service: it has the harness
+# (tests/harness/), and zentavir-service is built before it.
+function(add_server_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_zentavir_test(${name} SOURCES ${T_SOURCES} LIBS zentavir::server_harness ${T_LIBS})
+endfunction()

@@ -3,9 +3,9 @@
 #include "answer/check_answer.h"
 #include "answer/convert_equation_markup.h"
 #include "answer/cut_equation.h"
-#include "service/encode_reaction.h"
-#include "service/fetch_text.h"
-#include "service/service_addresses.h"
+#include "client/encode_reaction.h"
+#include "client/fetch_text.h"
+#include "client/service_addresses.h"
 #include "text/memo_line.h"
 
 namespace zentavir {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "answer/check_answer.h"
+#include "client/http_client.h"
+#include "client/service_hosts.h"
 #include "command/text_box.h"
-#include "service/http_client.h"
-#include "service/service_hosts.h"
 
 namespace zentavir {
 

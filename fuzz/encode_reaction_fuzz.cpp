@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/encode_reaction.h"
 #include "fuzz/fuzz_check.h"
-#include "service/encode_reaction.h"
 
 namespace {
 

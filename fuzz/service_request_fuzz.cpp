@@ -12,13 +12,14 @@
 #include <string_view>
 #include <variant>
 
-#include "balancer/balance.h"
-#include "balancer/html_text.h"
-#include "balancer/read_reaction.h"
-#include "balancer/server/balance_work.h"
-#include "balancer/server/request_log.h"
-#include "balancer/server/request_route.h"
+#include "balancer/balance_work.h"
+#include "balancer/reaction/read_reaction.h"
+#include "balancer/reaction_from_query.h"
+#include "balancer/solver/balance.h"
 #include "fuzz/fuzz_check.h"
+#include "pages/html_text.h"
+#include "server/request_log.h"
+#include "server/request_route.h"
 #include "text/code_page.h"
 
 namespace {

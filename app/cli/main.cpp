@@ -11,8 +11,8 @@
 #include "app/cli/terminal_text.h"
 #include "app/cli/worksheet.h"
 #include "app/press_hosts/press_hosts.h"
+#include "client/http_client.h"
 #include "command/error_box_text.h"
-#include "service/http_client.h"
 #include "version/version.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/http_client.h"
-#include "service/service_hosts.h"
+#include "client/http_client.h"
+#include "client/service_hosts.h"
 
 namespace zentavir {
 

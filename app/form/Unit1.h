@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "service/http_client.h"
-#include "service/service_hosts.h"
+#include "client/http_client.h"
+#include "client/service_hosts.h"
 
 class QPushButton;
 class QScrollArea;

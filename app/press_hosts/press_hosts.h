@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "balancer/server/balance_http_service.h"
-#include "balancer/server/service_options.h"
-#include "service/service_hosts.h"
+#include "client/service_hosts.h"
+#include "server/balance_http_service.h"
+#include "server/service_options.h"
 
 namespace zentavir {
 

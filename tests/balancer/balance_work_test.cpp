@@ -1,5 +1,5 @@
 // Which reactions are quick work, answered at once, and which wait for the search pool.
-#include "balancer/server/balance_work.h"
+#include "balancer/balance_work.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "balancer/balance.h"
-#include "balancer/read_reaction.h"
+#include "balancer/reaction/read_reaction.h"
+#include "balancer/solver/balance.h"
 #include "tests/reactions/reactions_table.h"
 
 namespace zentavir::balancer {

@@ -8,8 +8,8 @@
 #include <map>
 #include <variant>
 
-#include "balancer/answer_page.h"
-#include "balancer/elements.h"
+#include "balancer/reaction/elements.h"
+#include "pages/answer_page.h"
 
 namespace zentavir::balancer {
 namespace {

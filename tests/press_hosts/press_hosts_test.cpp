@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "client/http_client.h"
 #include "command/balance_command.h"
 #include "command/memory_box.h"
-#include "service/http_client.h"
 #include "text/code_page.h"
 
 namespace zentavir {

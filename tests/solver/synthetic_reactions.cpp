@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "balancer/elements.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "client/http_client.h"
 #include "command/balance_command.h"
-#include "service/http_client.h"
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/recording_box.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/query_encoding.h"
 
-#include "service/encode_reaction.h"
+#include "client/encode_reaction.h"
 #include "text/ascii.h"
 
 namespace zentavir::support {

@@ -1,0 +1,567 @@
+#include "balancer/reaction/read_reaction.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "balancer/reaction/elements.h"
+#include "balancer/reaction/readable_text.h"
+#include "text/ascii.h"
+
+namespace zentavir::balancer {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsOpening(char c) { return c == '(' || c == '[' || c == '{'; }
+bool IsClosing(char c) { return c == ')' || c == ']' || c == '}'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+char ClosingOf(char opening) {
+    switch (opening) {
+        case '(':
+            return ')';
+        case '[':
+            return ']';
+        default:
+            return '}';
+    }
+}
+
+constexpr std::string_view kMiddleDot = "\xC2\xB7";
+// Marks of a gas given off and of a precipitate, left out of the answer like phases.
+constexpr std::string_view kMarks[] = {"(s)", "(l)", "(g)", "(aq)", "\xE2\x86\x91", "\xE2\x86\x93"};
+
+// Unwinds the reader from any depth; turned into the Refusal at the top.
+struct ReadFailure {
+    Refusal refusal;
+};
+
+class Reader {
+  public:
+    Reader(std::string_view typed, const ReadableText& readable)
+        : typed_(typed), readable_(readable), text_(readable.text) {}
+
+    Reaction Read() {
+        Reaction reaction;
+        ReadSide(Side::kLeft, reaction);
+        ReadSide(Side::kRight, reaction);
+        return reaction;
+    }
+
+  private:
+    char Peek(std::size_t ahead = 0) const {
+        return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
+    }
+    bool AtEnd() const { return at_ >= text_.size(); }
+    void SkipSpace() {
+        while (!AtEnd() && IsSpace(Peek())) ++at_;
+    }
+
+    // 1-based number of the typed character that byte `byte` of the readable text came from.
+    std::size_t CharacterNumber(std::size_t byte) const {
+        const std::size_t typed_byte = readable_.origin[std::min(byte, text_.size())];
+        std::size_t number = 1;
+        for (std::size_t i = 0; i < typed_byte && i < typed_.size(); ++i) {
+            if ((static_cast<unsigned char>(typed_[i]) & 0xC0) != 0x80) ++number;
+        }
+        return number;
+    }
+
+    // The typed character that byte `byte` came from, as it can be shown on a page.
+    std::string CharacterAt(std::size_t byte) const {
+        if (byte >= text_.size()) return "конец";
+        const std::size_t from = readable_.origin[byte];
+        const auto lead = static_cast<unsigned char>(typed_[from]);
+        if (lead < 0x20 || lead == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", lead);
+            return code;
+        }
+        std::size_t length = 1;
+        while (from + length < typed_.size() &&
+               (static_cast<unsigned char>(typed_[from + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        return "«" + std::string(typed_.substr(from, length)) + "»";
+    }
+
+    [[noreturn]] static void Fail(Refusal refusal) { throw ReadFailure{std::move(refusal)}; }
+
+    [[noreturn]] void FailAt(std::size_t byte, std::string_view what, std::string code,
+                             std::size_t species_start = std::string_view::npos,
+                             std::string hint = {}) const {
+        Refusal refusal{std::string(what) + " (символ " + std::to_string(CharacterNumber(byte)) +
+                            ", " + CharacterAt(byte) + ")",
+                        std::move(code),
+                        {},
+                        CharacterNumber(byte),
+                        {},
+                        {}};
+        if (species_start != std::string_view::npos) {
+            refusal.species = std::string(SpeciesTokenFrom(species_start));
+            if (!hint.empty()) {
+                refusal.corrected =
+                    std::string(text_.substr(0, species_start)) + hint +
+                    std::string(text_.substr(species_start + refusal.species.size()));
+                refusal.hint = std::move(hint);
+            }
+        }
+        Fail(std::move(refusal));
+    }
+
+    // A charge written so that it could also be read as a count or a sign between species.
+    [[noreturn]] void FailUnclearCharge(std::size_t species_start, std::size_t sign_at) const {
+        std::string_view formula = text_.substr(species_start, sign_at - species_start);
+        std::size_t digits = formula.size();
+        while (digits > 0 && IsAsciiDigit(formula[digits - 1])) --digits;
+        std::string hint = std::string(formula.substr(0, digits)) + "{" +
+                           std::string(formula.substr(digits)) + text_[sign_at] + "}";
+        Refusal refusal{"заряд у «" + std::string(formula) + text_[sign_at] +
+                            "» записан неясно: пишите его в фигурных скобках, как " + hint +
+                            ", или после ^, как " + std::string(formula.substr(0, digits)) + "^" +
+                            std::string(formula.substr(digits)) + text_[sign_at],
+                        "unclear-charge",
+                        std::string(formula) + text_[sign_at],
+                        CharacterNumber(sign_at),
+                        {},
+                        {}};
+        refusal.corrected = std::string(text_.substr(0, species_start)) + hint +
+                            std::string(text_.substr(sign_at + 1));
+        refusal.hint = std::move(hint);
+        Fail(std::move(refusal));
+    }
+
+    // Length in bytes of the arrow that starts here, white space inside it included; 0 if none.
+    std::size_t ArrowLength() const {
+        std::size_t i = at_;
+        const auto skip = [&] {
+            while (i < text_.size() && IsSpace(text_[i])) ++i;
+        };
+        const auto take = [&](char c) {
+            if (i < text_.size() && text_[i] == c) {
+                ++i;
+                return true;
+            }
+            return false;
+        };
+        if (take('=')) {
+            const std::size_t after_equals = i;
+            skip();
+            return take('>') ? i - at_ : after_equals - at_;
+        }
+        if (take('-')) {
+            skip();
+            return take('>') ? i - at_ : 0;
+        }
+        if (take('<')) {
+            skip();
+            if (!take('=') && !take('-')) return 0;
+            skip();
+            return take('>') ? i - at_ : 0;
+        }
+        return 0;
+    }
+
+    // The species written from `start`: up to white space, an arrow or a "+" outside braces.
+    std::string_view SpeciesTokenFrom(std::size_t start) const {
+        std::size_t end = start;
+        int braces = 0;
+        while (end < text_.size() && !IsSpace(text_[end]) && text_[end] != '=' &&
+               text_[end] != '<' &&
+               !(text_[end] == '-' && end + 1 < text_.size() && text_[end + 1] == '>')) {
+            if (text_[end] == '{') ++braces;
+            if (text_[end] == '}') --braces;
+            if (text_[end] == '+' && braces <= 0 && end > start && text_[end - 1] != '^') break;
+            ++end;
+        }
+        return text_.substr(start, end - start);
+    }
+
+    std::size_t SeparatorLength() const {
+        if (Peek() == '*' || Peek() == '.') return 1;
+        return text_.substr(at_).starts_with(kMiddleDot) ? kMiddleDot.size() : 0;
+    }
+
+    // The species with the character at `byte` replaced by `with`, for a hint.
+    std::string Replaced(std::size_t species_start, std::size_t byte, std::string_view with) const {
+        std::string token(SpeciesTokenFrom(species_start));
+        if (byte < species_start || byte - species_start >= token.size()) return {};
+        token.replace(byte - species_start, 1, with);
+        return token;
+    }
+
+    // Digits here as a count of 1 to 10^9; a leading 0 is most likely a mistyped letter O.
+    std::uint32_t ReadCount() {
+        const std::size_t start = at_;
+        if (Peek() == '0') {
+            if (IsAsciiDigit(Peek(1))) {
+                FailAt(start, "число не может начинаться с 0", "leading-zero", species_start_,
+                       Replaced(species_start_, start, "O"));
+            }
+            FailAt(start, "число не может быть 0", "zero-count", species_start_,
+                   Replaced(species_start_, start, "O"));
+        }
+        std::uint64_t value = 0;
+        while (IsAsciiDigit(Peek())) {
+            value = value * 10 + static_cast<std::uint64_t>(Peek() - '0');
+            if (value > kMaxCount) {
+                Fail({"число " + std::string(text_.substr(start, at_ - start + 1)) +
+                          "… больше 1000000000, наибольшего читаемого",
+                      "count-too-large",
+                      {},
+                      CharacterNumber(start),
+                      {},
+                      {}});
+            }
+            ++at_;
+        }
+        return static_cast<std::uint32_t>(value);
+    }
+
+    std::uint32_t ReadOptionalCount() { return IsAsciiDigit(Peek()) ? ReadCount() : 1; }
+
+    std::size_t MarkLength() const {
+        for (const std::string_view mark : kMarks) {
+            if (text_.substr(at_).starts_with(mark)) return mark.size();
+        }
+        return 0;
+    }
+
+    // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}"; 0 if none.
+    std::size_t BracedChargeLength() const {
+        if (Peek() != '{') return 0;
+        std::size_t i = 1;
+        const bool sign_first = IsSign(Peek(i));
+        if (sign_first) ++i;
+        while (IsAsciiDigit(Peek(i))) ++i;
+        if (!sign_first) {
+            if (!IsSign(Peek(i))) return 0;
+            ++i;
+        }
+        return Peek(i) == '}' ? i + 1 : 0;
+    }
+
+    // charge := "{" value "}" | "^" value | "^{" value "}"   value := digits? sign | sign digits?
+    long ReadCharge() {
+        const std::size_t start = at_;
+        bool braced = BracedChargeLength() != 0;
+        if (Peek() == '^') {
+            ++at_;
+            braced = BracedChargeLength() != 0;
+        }
+        if (braced) ++at_;
+        std::size_t digits_at = at_;
+        int sign = 0;
+        if (IsSign(Peek())) {
+            sign = Peek() == '+' ? 1 : -1;
+            digits_at = ++at_;
+        }
+        std::uint64_t size = 0;
+        while (IsAsciiDigit(Peek()) && size <= kMaxCount) {
+            size = size * 10 + static_cast<std::uint64_t>(Peek() - '0');
+            ++at_;
+        }
+        if (at_ > digits_at && text_[digits_at] == '0') {
+            FailAt(digits_at, "заряд не может начинаться с 0", "unreadable");
+        }
+        if (sign == 0) {
+            if (!IsSign(Peek())) {
+                FailAt(at_, "после ^ ожидался заряд со знаком, как Fe^3+ или OH^-", "unreadable");
+            }
+            sign = Peek() == '+' ? 1 : -1;
+            ++at_;
+        }
+        if (size > kMaxCount) {
+            FailAt(start, "заряд больше 1000000000", "count-too-large");
+        }
+        if (braced) {
+            if (Peek() != '}') FailAt(at_, "заряд закрывается скобкой «}»", "unreadable");
+            ++at_;
+        }
+        return sign * static_cast<long>(size == 0 ? 1 : size);
+    }
+
+    bool AtCharge() const { return Peek() == '^' || BracedChargeLength() != 0; }
+
+    // A symbol that is not an element's: a hint where a neighbouring reading is one.
+    [[noreturn]] void FailUnknownSymbol(std::string_view symbol) {
+        std::string hint;
+        const auto known = [](char a, char b) {
+            const char pair[] = {a, b};
+            return AtomicNumber(std::string_view(pair, 2)) != 0;
+        };
+        const auto lower = [](char c) { return AsciiLower(c); };
+        if (symbol.size() == 1 && IsAsciiCapital(Peek(1)) && known(symbol[0], lower(Peek(1)))) {
+            hint = Replaced(species_start_, at_ + 1, std::string(1, lower(Peek(1))));  // MG: Mg
+        } else if (symbol.size() == 1 && at_ > species_start_ && IsAsciiCapital(text_[at_ - 1]) &&
+                   known(text_[at_ - 1], lower(symbol[0]))) {
+            hint = Replaced(species_start_, at_, std::string(1, lower(symbol[0])));  // CL: Cl
+        } else if (symbol.size() == 2 && AtomicNumber(symbol.substr(0, 1)) != 0 &&
+                   AtomicNumber(std::string(1, static_cast<char>(symbol[1] - 'a' + 'A'))) != 0) {
+            hint = Replaced(species_start_, at_ + 1,
+                            std::string(1, static_cast<char>(symbol[1] - 'a' + 'A')));
+        }
+        FailAt(at_, "«" + std::string(symbol) + "» — не символ элемента", "unknown-symbol",
+               species_start_, std::move(hint));
+    }
+
+    // units := (symbol count? | open formula close count?)+
+    std::vector<Unit> ReadUnits() {
+        std::vector<Unit> units;
+        while (true) {
+            const char c = Peek();
+            if (IsAsciiCapital(c)) {
+                const std::size_t length = IsAsciiSmall(Peek(1)) ? 2 : 1;
+                const std::string_view symbol = text_.substr(at_, length);
+                const int element = AtomicNumber(symbol);
+                if (element == 0) FailUnknownSymbol(symbol);
+                at_ += length;
+                units.push_back(Unit{element, ReadOptionalCount(), {}});
+            } else if (IsOpening(c) && IsAsciiSmall(Peek(1))) {
+                if (MarkLength() == 0) {
+                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)", "unknown-phase");
+                }
+                break;
+            } else if (IsOpening(c) && BracedChargeLength() == 0) {
+                units.push_back(ReadGroup());
+            } else {
+                break;
+            }
+        }
+        if (units.empty()) {
+            if (depth_ > 0 && (IsSign(Peek()) || IsAsciiDigit(Peek()))) {
+                FailAt(at_, "заряд пишется после формулы, в фигурных скобках, как Fe{3+}",
+                       "unclear-charge", species_start_);
+            }
+            if (IsAsciiSmall(Peek())) {
+                FailAt(at_, "символы элементов начинаются с заглавной буквы", "small-letter",
+                       species_start_, Capitalized(SpeciesTokenFrom(species_start_)));
+            }
+            FailAt(at_, "здесь ожидался символ элемента или группа", "unreadable");
+        }
+        return units;
+    }
+
+    // A formula typed in small letters with each symbol begun by a capital: "nacl" is NaCl.
+    // Where both readings are symbols ("co": Co or CO), each letter is taken as its own symbol.
+    static std::string Capitalized(std::string_view token) {
+        std::string out(token);
+        const auto single = [](char c) { return AtomicNumber(std::string(1, c)) != 0; };
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (!IsAsciiSmall(out[i])) continue;
+            out[i] = static_cast<char>(out[i] - 'a' + 'A');
+            if (i + 1 < out.size() && IsAsciiLetter(out[i + 1])) {
+                const char second = AsciiLower(out[i + 1]);
+                const char pair[] = {out[i], second};
+                const bool both_single =
+                    single(out[i]) && single(static_cast<char>(second - 'a' + 'A'));
+                if (AtomicNumber(std::string_view(pair, 2)) != 0 && !both_single) {
+                    out[++i] = second;
+                }
+            }
+        }
+        return out;
+    }
+
+    Unit ReadGroup() {
+        const std::size_t opened_at = at_;
+        const char opening = Peek();
+        if (++depth_ > kMaxNesting) {
+            Fail({"группы вложены глубже " + std::to_string(kMaxNesting) + " уровней",
+                  "nesting-too-deep",
+                  {},
+                  CharacterNumber(opened_at),
+                  {},
+                  {}});
+        }
+        ++at_;
+        Unit group{0, 1, ReadFormula()};
+        if (Peek() != ClosingOf(opening)) {
+            if (IsSign(Peek()) || Peek() == '^') {
+                FailAt(at_, "заряд пишется после формулы, в фигурных скобках, как Fe{3+}",
+                       "unclear-charge", species_start_);
+            }
+            if (IsClosing(Peek())) {
+                FailAt(at_,
+                       "скобка не та, что закрывает " + CharacterAt(opened_at) +
+                           ", открытую у символа " + std::to_string(CharacterNumber(opened_at)),
+                       "mismatched-bracket");
+            }
+            FailAt(at_,
+                   "группа, открытая у символа " + std::to_string(CharacterNumber(opened_at)) +
+                       ", не закрыта",
+                   "unclosed-group");
+        }
+        ++at_;
+        --depth_;
+        group.count = ReadOptionalCount();
+        return group;
+    }
+
+    // formula := units (separator count? units)*
+    Formula ReadFormula() {
+        Formula formula;
+        formula.push_back(Part{1, ReadUnits()});
+        while (const std::size_t separator = SeparatorLength()) {
+            at_ += separator;
+            const std::uint32_t count = ReadOptionalCount();
+            formula.push_back(Part{count, ReadUnits()});
+        }
+        return formula;
+    }
+
+    bool AtSpeciesEnd() const { return AtEnd() || Peek() == '+' || ArrowLength() != 0; }
+
+    // The electron: "e", "e-", "e{-}", "e^-" or "e⁻" (made "e{-}" by MakeReadable).
+    bool AtElectron() const { return Peek() == 'e' && !IsAsciiLetter(Peek(1)); }
+
+    Species ReadElectron(Side side) {
+        const std::size_t start = at_++;
+        if (Peek() == '-' && ArrowLength() == 0) {
+            ++at_;
+        } else if (AtCharge() && ReadCharge() != -1) {
+            FailAt(start, "у электрона заряд −1: e, e- или e{-}", "unreadable", start);
+        }
+        return Species{{}, side, "e", -1};
+    }
+
+    Species ReadSpecies(Side side) {
+        SkipSpace();
+        while (IsAsciiDigit(Peek())) ++at_;  // a typed coefficient: the service finds its own
+        SkipSpace();
+        const std::size_t start = species_start_ = at_;
+        Species species;
+        if (AtElectron()) {
+            species = ReadElectron(side);
+        } else {
+            species.formula = ReadFormula();
+            species.side = side;
+            if (AtCharge()) species.charge = ReadCharge();
+            species.written = std::string(text_.substr(start, at_ - start));
+        }
+        while (const std::size_t mark = MarkLength()) at_ += mark;
+        SkipSpace();
+        if (IsSign(Peek()) && ArrowLength() == 0 && !species.formula.empty()) {
+            const std::size_t sign_at = at_;
+            ++at_;
+            SkipSpace();
+            if (Peek() == '-' || AtSpeciesEnd()) FailUnclearCharge(start, sign_at);
+            at_ = sign_at;
+        }
+        if (IsAsciiSmall(Peek()) && !species.formula.empty()) {
+            FailAt(at_, "символы элементов начинаются с заглавной буквы", "small-letter", start,
+                   Capitalized(SpeciesTokenFrom(start)));
+        }
+        if (!AtSpeciesEnd()) {
+            FailAt(at_, "после " + species.written + " ожидался «+», стрелка или конец",
+                   "unreadable");
+        }
+        return species;
+    }
+
+    void ReadSide(Side side, Reaction& reaction) {
+        const char* const name = side == Side::kLeft ? "левой" : "правой";
+        SkipSpace();
+        if (side == Side::kRight && ArrowLength() != 0) FailSeveralArrows();
+        if (AtSpeciesEnd()) {
+            Fail({std::string("в ") + name + " части реакции ничего нет",
+                  "empty-side",
+                  {},
+                  CharacterNumber(at_),
+                  {},
+                  {}});
+        }
+        while (true) {
+            reaction.species.push_back(ReadSpecies(side));
+            if (reaction.species.size() > kMaxSpecies) {
+                Fail({"в реакции больше " + std::to_string(kMaxSpecies) + " веществ",
+                      "too-many-species",
+                      {},
+                      0,
+                      {},
+                      {}});
+            }
+            if (Peek() != '+') break;
+            ++at_;
+            SkipSpace();
+            if (AtSpeciesEnd()) FailAt(at_, "после «+» ожидалось вещество", "unreadable");
+        }
+        if (side == Side::kLeft) {
+            const std::size_t arrow = ArrowLength();
+            if (arrow == 0) {
+                Fail({"между частями реакции нет «=» или стрелки", "no-arrow", {}, 0, {}, {}});
+            }
+            at_ += arrow;
+            SkipSpace();
+            if (AtEnd()) {
+                Fail({"в правой части реакции ничего нет",
+                      "empty-side",
+                      {},
+                      CharacterNumber(at_),
+                      {},
+                      {}});
+            }
+        } else if (!AtEnd()) {
+            FailSeveralArrows();
+        }
+    }
+
+    [[noreturn]] void FailSeveralArrows() const {
+        Fail({"в реакции больше одного «=» или стрелки",
+              "several-arrows",
+              {},
+              CharacterNumber(at_),
+              {},
+              {}});
+    }
+
+    std::string_view typed_;
+    const ReadableText& readable_;
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t species_start_ = 0;
+    int depth_ = 0;
+};
+
+// The length of `text` without the white space that stands next to a "+" or "=": the tool
+// writes a space on each side of every sign, and that must not count against what was typed.
+std::size_t TypedLength(std::string_view text) {
+    std::size_t length = text.size();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const bool after_sign = start > 0 && (text[start - 1] == '+' || text[start - 1] == '=');
+        const bool before_sign = i < text.size() && (text[i] == '+' || text[i] == '=');
+        if (after_sign || before_sign) length -= i - start;
+    }
+    return length;
+}
+
+}  // namespace
+
+Outcome<Reaction> ReadReaction(std::string_view text) {
+    if (const std::size_t length = TypedLength(text); length > kMaxReactionBytes) {
+        return Refusal{"реакция длиной " + std::to_string(length) + " байт; читается не больше " +
+                           std::to_string(kMaxReactionBytes),
+                       "too-long",
+                       {},
+                       0,
+                       {},
+                       {}};
+    }
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return Refusal{"реакция не введена: напишите, например, H2+O2=H2O", "empty", {}, 0, {}, {}};
+    }
+    const ReadableText readable = MakeReadable(text);
+    try {
+        return Reader(text, readable).Read();
+    } catch (ReadFailure& failure) {
+        return std::move(failure.refusal);
+    }
+}
+
+}  // namespace zentavir::balancer

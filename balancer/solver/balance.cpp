@@ -1,0 +1,246 @@
+#include "balancer/solver/balance.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "balancer/reaction/elements.h"
+#include "balancer/solver/one_way_balance.h"
+#include "balancer/solver/other_balance.h"
+#include "balancer/solver/unbalanceable.h"
+
+namespace zentavir::balancer {
+namespace {
+
+template <class Int>
+using Atoms = std::vector<std::pair<int, Int>>;  // (atomic number, how many), few per formula
+
+template <class Int>
+void AddAtoms(const std::vector<Part>& parts, const Int& multiplier, Atoms<Int>& atoms) {
+    for (const Part& part : parts) {
+        const Int part_multiplier = multiplier * Int(part.count);
+        for (const Unit& unit : part.units) {
+            const Int times = part_multiplier * Int(unit.count);
+            if (unit.element == 0) {
+                AddAtoms(unit.group, times, atoms);
+                continue;
+            }
+            auto it = atoms.begin();
+            while (it != atoms.end() && it->first != unit.element) ++it;
+            if (it == atoms.end()) {
+                atoms.emplace_back(unit.element, times);
+            } else {
+                it->second += times;
+            }
+        }
+    }
+}
+
+// Elements × species; the products' columns are negated, so a balance is a null vector. Charge
+// is conserved like an element, and takes the place of element 0.
+template <class Int>
+Matrix<Int> ElementMatrix(const Reaction& reaction) {
+    std::array<int, kElementCount + 1> row_of;
+    row_of.fill(-1);
+    std::vector<Atoms<Int>> atoms(reaction.species.size());
+    std::size_t rows = 0;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        AddAtoms(reaction.species[j].formula, Int(1), atoms[j]);
+        if (reaction.species[j].charge != 0)
+            atoms[j].emplace_back(0, Int(reaction.species[j].charge));
+        for (const auto& [element, count] : atoms[j]) {
+            if (row_of[element] < 0) row_of[element] = static_cast<int>(rows++);
+        }
+    }
+    Matrix<Int> m(rows, reaction.species.size());
+    for (std::size_t j = 0; j < atoms.size(); ++j) {
+        const bool product = reaction.species[j].side == Side::kRight;
+        for (const auto& [element, count] : atoms[j]) {
+            m(static_cast<std::size_t>(row_of[element]), j) = product ? -count : count;
+        }
+    }
+    return m;
+}
+
+std::string NameList(const Reaction& reaction, const std::vector<std::size_t>& species) {
+    std::string names;
+    for (std::size_t i = 0; i < species.size(); ++i) {
+        if (i > 0) names += i + 1 == species.size() ? " и " : ", ";
+        names += reaction.species[species[i]].written;
+    }
+    return names;
+}
+
+Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
+    const std::string names = NameList(reaction, why.species);
+    const bool one = why.species.size() == 1;
+    switch (why.why) {
+        case Unbalanceable::Why::kOnlyZero:
+            return {
+                "уравнять нельзя: атомы сходятся, только когда все коэффициенты равны 0 (нет ли "
+                "опечатки в формуле?)",
+                "only-zero",
+                {},
+                0,
+                {},
+                {}};
+        case Unbalanceable::Why::kCannotTakePart:
+            return {names + (one ? " не может" : " не могут") +
+                        " участвовать в этой реакции: при любом уравнивании коэффициент у " +
+                        (one ? "него" : "них") + " равен 0",
+                    "cannot-take-part",
+                    names,
+                    0,
+                    {},
+                    {}};
+        case Unbalanceable::Why::kMustChangeSides:
+            if (why.species.empty()) {
+                return {
+                    "уравнять, не перенося веществ в другую часть реакции, нельзя: некоторые "
+                    "пришлось бы перенести",
+                    "must-change-sides",
+                    {},
+                    0,
+                    {},
+                    {}};
+            }
+            if (one) {
+                const bool left = reaction.species[why.species[0]].side == Side::kLeft;
+                return {names + " пришлось бы перенести в " + (left ? "правую" : "левую") +
+                            " часть: там, где оно стоит, реакцию не уравнять",
+                        "must-change-sides",
+                        names,
+                        0,
+                        {},
+                        {}};
+            }
+            return {names +
+                        " пришлось бы перенести в другую часть: там, где они стоят, реакцию не "
+                        "уравнять",
+                    "must-change-sides",
+                    names,
+                    0,
+                    {},
+                    {}};
+    }
+    throw std::logic_error("unknown reason");
+}
+
+// From this many species on, elimination modulo a prime comes first: exact elimination's numbers
+// grow with the reaction, while the cheap route's cost does not depend on them. Below, exact
+// elimination on 64-bit numbers is the faster.
+constexpr std::size_t kModularFrom = 12;
+
+std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+    using B = SearchTooLarge::Bound;
+    switch (bound) {
+        case B::kConstraints:
+            return "предел неравенств (" + std::to_string(limits.max_constraints) + ")";
+        case B::kSteps:
+            return "предел пробных значений (" + std::to_string(limits.max_steps) + ")";
+        case B::kBranches:
+            return "предел ветвей (" + std::to_string(limits.max_branches) + ")";
+        case B::kDepth:
+            return "предел вложенности ветвей";
+        case B::kTime:
+            return "предел процессорного времени (" + std::to_string(limits.max_time.count()) +
+                   " мс)";
+        case B::kSpecies:
+            return "предел числа веществ";
+    }
+    throw std::logic_error("unknown bound");
+}
+
+template <class Int>
+Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
+                        SearchDeadline& deadline, OtherWays other_ways) {
+    const Matrix<Int> m = ElementMatrix<Int>(reaction);
+    std::optional<std::vector<Int>> x;
+    if (m.columns() >= kModularFrom) x = OneWayBalance(m);
+    if (!x) x = SmallestBalance(m, limits, &deadline);
+    if (!x) return Explain(reaction, Diagnose(m, limits, &deadline));
+    // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
+    for (std::size_t r = 0; r < m.rows(); ++r) {
+        Int sum = 0;
+        for (std::size_t j = 0; j < m.columns(); ++j) sum += m(r, j) * (*x)[j];
+        if (Sign(sum) != 0) throw std::logic_error("the balance found does not balance");
+    }
+    Balanced balanced;
+    balanced.coefficients.reserve(x->size());
+    for (const Int& c : *x) {
+        if (Sign(c) <= 0) throw std::logic_error("the balance found has a coefficient below 1");
+        balanced.coefficients.push_back(ToMpz(c));
+    }
+    if (other_ways == OtherWays::kFind) {
+        OtherBalance other = FindOtherBalance(m, *x);
+        balanced.ways = other.ways;
+        balanced.other_way = std::move(other.example);
+    }
+    return balanced;
+}
+
+Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
+                               SearchDeadline& deadline, OtherWays other_ways) {
+    try {
+        try {
+            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
+        } catch (const Overflow&) {
+            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
+        }
+    } catch (const SearchTooLarge& e) {
+        Refusal refusal{
+            "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+            "наименьший: поиск вышел за " +
+                Bound(e.bound, limits),
+            "too-many-ways",
+            {},
+            0,
+            {},
+            {}};
+        refusal.out_of_time = e.bound == SearchTooLarge::Bound::kTime;
+        return refusal;
+    }
+}
+
+// A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
+// Its search shares the reaction's budget of processor time.
+Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
+                                const SearchLimits& limits, SearchDeadline& deadline) {
+    // A species on the wrong side is the more exact reason, and moving it is the fix.
+    if (const auto* refusal = std::get_if<Refusal>(&refused);
+        refusal != nullptr && refusal->code == "must-change-sides" && !refusal->species.empty()) {
+        return refused;
+    }
+    std::vector<std::size_t> charged;
+    Reaction atoms_only = reaction;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        if (reaction.species[j].charge == 0) continue;
+        charged.push_back(j);
+        atoms_only.species[j].charge = 0;
+    }
+    if (charged.empty() || !std::holds_alternative<Balanced>(
+                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+        return refused;
+    }
+    const std::string names = NameList(reaction, charged);
+    return Refusal{"атомы уравниваются, а заряды (" + names +
+                       ") — нет: не хватает электронов (e) или другого иона?",
+                   "charge-unbalanced",
+                   names,
+                   0,
+                   {},
+                   {}};
+}
+
+}  // namespace
+
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                          OtherWays other_ways) {
+    // One budget of processor time for every search made for this reaction.
+    SearchDeadline deadline(limits.max_time);
+    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+    if (std::holds_alternative<Balanced>(balanced)) return balanced;
+    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
+}
+
+}  // namespace zentavir::balancer

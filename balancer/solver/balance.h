@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "balancer/reaction/reaction.h"
+#include "balancer/solver/smallest_balance.h"
+
+namespace zentavir::balancer {
+
+/// The coefficients of a balanced reaction, one per species in the reaction's order.
+struct Balanced {
+    std::vector<mpz_class> coefficients;
+    // With OtherWays::kFind:
+    std::size_t ways = 1;              ///< how many independent ways the reaction balances in
+    std::vector<mpz_class> other_way;  ///< with several: another balance, not a multiple of this
+};
+
+/// Whether Balance also tells how many independent ways there are and finds another balance:
+/// the web page and programs show it, the tool does not, and it costs a second elimination.
+enum class OtherWays { kLeaveOut, kFind };
+
+/// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the
+/// balance with every coefficient at least 1 and the smallest sum, ties going to the smallest
+/// first coefficient, then the second, and so on. Otherwise a refusal that names the species.
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {},
+                          OtherWays other_ways = OtherWays::kLeaveOut);
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "balancer/solver/smallest_balance.h"
+
+namespace zentavir::balancer {
+
+/// Why no balance has every coefficient positive, and the species (columns) to name.
+struct Unbalanceable {
+    enum class Why {
+        kOnlyZero,         ///< only all coefficients zero balance the reaction
+        kCannotTakePart,   ///< these species have coefficient 0 in every balance
+        kMustChangeSides,  ///< these species would have to move to the other side
+    };
+    Why why;
+    std::vector<std::size_t> species;
+};
+
+/// Explains why SmallestBalance found nothing for `m`; its searches share `deadline`. Throws
+/// Overflow or SearchTooLarge.
+template <class Int>
+Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline);
+
+extern template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&,
+                                       SearchDeadline*);
+extern template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&,
+                                       SearchDeadline*);
+
+}  // namespace zentavir::balancer

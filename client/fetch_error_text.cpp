@@ -1,0 +1,57 @@
+#include "client/fetch_error_text.h"
+
+#include <locale.h>
+#include <string.h>
+
+namespace zentavir {
+namespace {
+
+std::string SocketError(int number, const std::string& text) {
+    return "Socket Error # " + std::to_string(number) + "\r\n" + text;
+}
+
+// The system's text for an error number in English, whatever locale the program runs in, so
+// that the message is plain ASCII like the rest of the tool's messages.
+std::string SystemErrorText(int number) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (c_locale == locale_t{}) return "Error " + std::to_string(number);
+    return strerror_l(number, c_locale);
+}
+
+std::string LibcurlText(const TransferFailure& failure) {
+    if (!failure.curl_message.empty()) return failure.curl_message;
+    return curl_easy_strerror(failure.code);
+}
+
+}  // namespace
+
+std::string FetchErrorText(const TransferFailure& failure) {
+    if (!failure.stop_reason.empty()) return failure.stop_reason;
+    switch (failure.code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return SocketError(kHostNotFoundErrorNumber, "Host not found.");
+        case CURLE_OPERATION_TIMEDOUT:
+            return failure.connected ? "Read timed out." : "Connect timed out.";
+        case CURLE_FILESIZE_EXCEEDED:
+            return "Answer too large.";
+        case CURLE_OUT_OF_MEMORY:
+            // libcurl gives up on a header line longer than its buffer (100 KB) before our own
+            // check sees the line.
+            if (failure.in_header) return "Max line length exceeded.";
+            return LibcurlText(failure);
+        case CURLE_GOT_NOTHING:   // closed before any answer
+        case CURLE_PARTIAL_FILE:  // closed before the announced end of the body
+            return "Connection Closed Gracefully.";
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            if (failure.os_errno != 0) {
+                return SocketError(failure.os_errno, SystemErrorText(failure.os_errno));
+            }
+            return LibcurlText(failure);
+        default:
+            return LibcurlText(failure);
+    }
+}
+
+}  // namespace zentavir

@@ -1,0 +1,217 @@
+#include "pages/answer_page.h"
+
+#include <optional>
+#include <variant>
+
+#include "balancer/reaction/elements.h"
+#include "balancer/typed_balance.h"
+#include "pages/page_parts.h"
+
+namespace zentavir::balancer {
+namespace {
+
+// The tool reads an answer page without parsing it: it refuses any page holding "Warning" or
+// "error", cuts from "Balanced equation" and from the "<br>" after it by lengths that come from
+// the position of "balanced big", and rebuilds the signs from the characters next to them. So a
+// balanced page never holds those two words (not in styles or attributes either); the equation
+// sits alone between two "<br>" in lower-case markup; and "balanced big" follows in a class name
+// with lower-case words after it, because the second cut runs on past the marker by the length
+// of what stands between "Balanced equation" and the "<br>". The two words are hidden from
+// readers, who see the page in Russian.
+
+void AppendSub(std::string& out, std::uint32_t count) {
+    if (count == 1) return;
+    out += "<sub>";
+    out += std::to_string(count);
+    out += "</sub>";
+}
+
+void AppendPlainCount(std::string& out, std::uint32_t count) {
+    if (count != 1) out += std::to_string(count);
+}
+
+// Writes `parts` with `count` as each kind of notation writes a count.
+template <class WriteCount>
+void AppendParts(std::string& out, const std::vector<Part>& parts, WriteCount write_count) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        // Hydrate and adduct parts after the first become groups: CuSO4*5H2O is CuSO4(H2O)5.
+        if (i > 0) out += '(';
+        for (const Unit& unit : parts[i].units) {
+            if (unit.element == 0) {
+                out += '(';
+                AppendParts(out, unit.group, write_count);
+                out += ')';
+            } else {
+                out += ElementSymbol(unit.element);
+            }
+            write_count(out, unit.count);
+        }
+        if (i > 0) {
+            out += ')';
+            write_count(out, parts[i].count);
+        }
+    }
+}
+
+void AppendPlainCharge(std::string& out, long charge) {
+    if (charge == 0) return;
+    out += '{';
+    if (charge > 1 || charge < -1) out += std::to_string(charge > 0 ? charge : -charge);
+    out += charge > 0 ? '+' : '-';
+    out += '}';
+}
+
+}  // namespace
+
+void AppendPlainSpecies(std::string& out, const Species& species) {
+    if (species.formula.empty()) {
+        out += 'e';
+        return;
+    }
+    AppendParts(out, species.formula, AppendPlainCount);
+    AppendPlainCharge(out, species.charge);
+}
+
+std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
+    std::string out;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        if (j > 0) {
+            const bool arrow = reaction.species[j].side != reaction.species[j - 1].side;
+            // The empty <wbr> lets the tool see every sign: its ">" stands two places before
+            // the sign, also after a formula ending in ")" or a lone one-letter formula.
+            out += arrow ? "<wbr> = " : "<wbr> + ";
+        }
+        if (balanced.coefficients[j] != 1) {
+            out += balanced.coefficients[j].get_str();
+            out += ' ';
+        }
+        AppendParts(out, reaction.species[j].formula, AppendSub);
+    }
+    return out;
+}
+
+std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
+    std::string out;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        if (j > 0) out += reaction.species[j].side != reaction.species[j - 1].side ? '=' : '+';
+        if (coefficients[j] != 1) out += coefficients[j].get_str();
+        AppendPlainSpecies(out, reaction.species[j]);
+    }
+    return out;
+}
+
+std::string PlainEquation(const Reaction& reaction, const Balanced& balanced) {
+    return PlainEquation(reaction, balanced.coefficients);
+}
+
+std::string ReadableEquationMarkup(const Reaction& reaction,
+                                   const std::vector<mpz_class>& coefficients) {
+    std::string out;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        const Species& species = reaction.species[j];
+        // The sign keeps to the term before it, so that a line never begins with one.
+        if (j > 0) out += species.side != reaction.species[j - 1].side ? "\u00a0= " : "\u00a0+ ";
+        out += "<span class=\"term\">";
+        if (coefficients[j] != 1) {
+            out += "<span class=\"coefficient\">";
+            out += coefficients[j].get_str();
+            out += "</span>";
+        }
+        if (species.formula.empty()) {
+            out += "e";
+        } else {
+            AppendParts(out, species.formula, AppendSub);
+        }
+        if (species.charge != 0) {
+            out += "<sup>";
+            const long size = species.charge > 0 ? species.charge : -species.charge;
+            if (size != 1) out += std::to_string(size);
+            out += species.charge > 0 ? "+" : "\u2212";
+            out += "</sup>";
+        }
+        out += "</span>";
+    }
+    return out;
+}
+
+std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
+                         std::string_view typed) {
+    std::string out;
+    out.reserve(2048);
+    AppendHead(out, "Зентавир: уравнено");
+    AppendForm(out, typed);
+    out += "<section class=\"answer\"><span hidden>Balanced equation:</span><br>";
+    out += EquationMarkup(reaction, balanced);
+    out +=
+        "<br><span class=\"balanced big\">проверено по атомам: каждого элемента поровну в "
+        "обеих частях</span></section>\n";
+    AppendTail(out);
+    return out;
+}
+
+std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
+    std::string out;
+    out.reserve(2048);
+    AppendHead(out, "Зентавир: не уравнено");
+    AppendForm(out, typed, "why");
+    out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
+    out += "Уравнять не удалось: ";
+    AppendEscaped(out, refusal.reason);
+    out += ".</p>";
+    AppendHint(out, refusal);
+    out += "</section>\n";
+    AppendTail(out);
+    return out;
+}
+
+namespace {
+
+// The tool shows formulas in capitals, small letters, digits and parentheses only.
+std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view typed) {
+    std::string charged;
+    for (const Species& species : reaction.species) {
+        if (species.charge == 0) continue;
+        if (!charged.empty()) charged += ", ";
+        charged += species.formula.empty() ? "e" : species.written;
+    }
+    if (charged.empty()) return std::nullopt;
+    return Refusal{"заряды (" + charged +
+                       ") программа показать не может: ионы и электроны с зарядами показывает "
+                       "веб-страница сервиса",
+                   "charges-on-web-page",
+                   charged,
+                   0,
+                   {},
+                   std::string(typed)};
+}
+
+}  // namespace
+
+std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
+    const Outcome<TypedBalance> answer = BalanceTyped(reaction_text);
+    if (const auto* refusal = std::get_if<Refusal>(&answer)) {
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
+        return RefusalPage(*refusal, reaction_text);
+    }
+    const TypedBalance& balance = std::get<TypedBalance>(answer);
+    if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
+        return RefusalPage(*refusal, reaction_text);
+    }
+    if (outcome != nullptr) *outcome = BalanceOutcome::kBalanced;
+    return BalancedPage(balance.reaction, balance.balanced, reaction_text);
+}
+
+std::string StatusPage(std::string_view status_line, std::string_view explanation) {
+    std::string out;
+    AppendHead(out, "Зентавир");
+    out += "<section class=\"answer\"><p>";
+    AppendEscaped(out, status_line);
+    out += ": ";
+    AppendEscaped(out, explanation);
+    out += "</p><p><a href=\"/\">На главную</a></p></section>\n";
+    AppendTail(out);
+    return out;
+}
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "balancer/balance_outcome.h"
+#include "balancer/solver/balance.h"
+
+namespace zentavir::balancer {
+
+/// The balanced equation in the page's markup: coefficients (1 left out), counts in <sub>,
+/// groups and hydrate parts in parentheses, one space around each sign, and an empty <wbr>
+/// just before each sign's space, e.g. "2 H<sub>2</sub><wbr> + O<sub>2</sub><wbr> = 2
+/// H<sub>2</sub>O".
+std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced);
+
+/// The equation for people: each coefficient kept with its formula, counts in <sub>, charges in
+/// <sup>, as "<span class="term"><span class="coefficient">2</span>H<sub>2</sub></span> + ...".
+std::string ReadableEquationMarkup(const Reaction& reaction,
+                                   const std::vector<mpz_class>& coefficients);
+
+/// The balanced equation as the tool shows it: "2H2+O2=2H2O". Charges, which only the web page
+/// and programs get, are written in braces: "Fe{3+}+e=Fe{2+}".
+std::string PlainEquation(const Reaction& reaction, const Balanced& balanced);
+
+/// The same with other coefficients, one per species.
+std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients);
+
+/// Appends one species as PlainEquation writes it.
+void AppendPlainSpecies(std::string& out, const Species& species);
+
+/// The answer page for a balanced reaction (UTF-8 HTML); `typed` is shown in the form.
+std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
+                         std::string_view typed);
+
+/// The answer page for a refused reaction: it says why, beside the word "error", and gives the
+/// hint when there is one.
+std::string RefusalPage(const Refusal& refusal, std::string_view typed);
+
+/// Reads and balances `reaction` (UTF-8) and writes its answer page for the tool, which
+/// refuses charged species: it cannot show them. What became of the reaction goes to `outcome`
+/// when it is given.
+std::string AnswerPage(std::string_view reaction, BalanceOutcome* outcome = nullptr);
+
+/// A short page for a status other than 200 ("404 Not Found").
+std::string StatusPage(std::string_view status_line, std::string_view explanation);
+
+}  // namespace zentavir::balancer

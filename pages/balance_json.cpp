@@ -1,0 +1,116 @@
+#include "pages/balance_json.h"
+
+#include <gmpxx.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "balancer/reaction/elements.h"
+#include "balancer/typed_balance.h"
+#include "pages/answer_page.h"
+#include "text/code_page.h"
+
+namespace zentavir::balancer {
+namespace {
+
+using nlohmann::json;
+
+// Atoms of one formula unit by atomic number; counts may pass 64 bits through nested groups.
+void CountAtoms(const std::vector<Part>& parts, const mpz_class& times,
+                std::map<int, mpz_class>& atoms) {
+    for (const Part& part : parts) {
+        for (const Unit& unit : part.units) {
+            const mpz_class n = times * part.count * unit.count;
+            if (unit.element == 0) {
+                CountAtoms(unit.group, n, atoms);
+            } else {
+                atoms[unit.element] += n;
+            }
+        }
+    }
+}
+
+json SpeciesJson(const Species& species, const mpz_class& coefficient) {
+    std::string formula;
+    AppendPlainSpecies(formula, species);
+    std::map<int, mpz_class> counts;
+    CountAtoms(species.formula, 1, counts);
+    json atoms = json::object();
+    for (const auto& [element, count] : counts) {
+        atoms[std::string(ElementSymbol(element))] = count.get_str();
+    }
+    return {{"formula", formula},
+            {"side", species.side == Side::kLeft ? "left" : "right"},
+            {"coefficient", coefficient.get_str()},
+            {"charge", species.charge},
+            {"atoms", std::move(atoms)}};
+}
+
+json BalanceBody(const TypedBalance& balance) {
+    const Reaction& reaction = balance.reaction;
+    const Balanced& balanced = balance.balanced;
+    json species = json::array();
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        species.push_back(SpeciesJson(reaction.species[j], balanced.coefficients[j]));
+    }
+    json body = {{"equation", PlainEquation(reaction, balanced)},
+                 {"species", std::move(species)},
+                 {"ways", balanced.ways}};
+    if (!balanced.other_way.empty()) {
+        json coefficients = json::array();
+        for (const mpz_class& c : balanced.other_way) coefficients.push_back(c.get_str());
+        body["other"] = {{"equation", PlainEquation(reaction, balanced.other_way)},
+                         {"coefficients", std::move(coefficients)}};
+    }
+    return body;
+}
+
+json FailureBody(const Refusal& refusal) {
+    json error = {{"code", refusal.code},
+                  {"message", refusal.reason},
+                  {"species", refusal.species.empty() ? json(nullptr) : json(refusal.species)},
+                  {"position", refusal.position == 0 ? json(nullptr) : json(refusal.position)}};
+    if (!refusal.hint.empty()) {
+        error["hint"] = refusal.hint;
+        error["corrected"] = refusal.corrected;
+    }
+    return {{"error", std::move(error)}};
+}
+
+// Text that is not UTF-8 cannot reach here; should any, it is replaced rather than thrown.
+std::string Written(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+JsonAnswer BadRequest(std::string message) {
+    return {400, Written(FailureBody(Refusal{std::move(message), "bad-request", {}, 0, {}, {}})),
+            std::nullopt};
+}
+
+}  // namespace
+
+JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
+    if (!reaction)
+        return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2+O2%3DH2O");
+    if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
+        return BadRequest("реакция должна быть в кодировке UTF-8");
+    }
+    const Outcome<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
+    if (const auto* refusal = std::get_if<Refusal>(&answer)) {
+        return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
+    }
+    return {200, Written(BalanceBody(std::get<TypedBalance>(answer))), BalanceOutcome::kBalanced};
+}
+
+std::string BusyJson() {
+    return Written(FailureBody(
+        Refusal{"служба занята другими долгими поисками: попробуйте ещё раз через минуту",
+                "busy",
+                {},
+                0,
+                {},
+                {}}));
+}
+
+}  // namespace zentavir::balancer

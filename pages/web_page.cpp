@@ -1,0 +1,125 @@
+#include "pages/web_page.h"
+
+#include <variant>
+
+#include "balancer/typed_balance.h"
+#include "pages/answer_page.h"
+#include "pages/page_parts.h"
+
+namespace zentavir::balancer {
+namespace {
+
+struct Example {
+    std::string_view reaction;
+    std::string_view what;
+};
+
+constexpr Example kExamples[] = {
+    {"H2 + O2 = H2O", "горение водорода"},
+    {"KMnO4 + HCl = KCl + MnCl2 + Cl2 + H2O", "окислительно-восстановительная"},
+    {"Cu + HNO3 = Cu(NO3)2 + NO + H2O", "медь и разбавленная азотная кислота"},
+    {"MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O", "ионное уравнение"},
+    {"Cr2O7{2-} + H{+} + e = Cr{3+} + H2O", "полуреакция"},
+    {"CuSO4*5H2O = CuSO4 + H2O", "кристаллогидрат"},
+    {"Fe + O2 = FeO + Fe2O3", "несколько способов"},
+};
+
+void AppendExamples(std::string& out) {
+    out +=
+        "<section class=\"examples\" aria-labelledby=\"examples\"><h2 "
+        "id=\"examples\">Примеры</h2><ul>";
+    for (const Example& example : kExamples) {
+        out += "<li><a href=\"/?reaction=";
+        AppendQueryValue(out, example.reaction);
+        out += "\">";
+        AppendEscaped(out, example.reaction);
+        out += "</a> <span class=\"what\">";
+        AppendEscaped(out, example.what);
+        out += "</span></li>";
+    }
+    out += "</ul></section>\n";
+}
+
+void AppendGuide(std::string& out) {
+    out +=
+        "<section class=\"guide\" aria-labelledby=\"guide\"><h2 id=\"guide\">Как записывать</h2>"
+        "<ul>"
+        "<li>Вещества разделяйте знаком <kbd>+</kbd>, части реакции — знаком <kbd>=</kbd> или "
+        "стрелкой (<kbd>-&gt;</kbd>, <kbd>→</kbd>, <kbd>⇌</kbd>).</li>"
+        "<li>Символы элементов — латиницей, с заглавной буквы: <kbd>NaCl</kbd>, "
+        "<kbd>H2SO4</kbd>; русские буквы, похожие на латинские (Н, О, С…), тоже читаются. "
+        "Индексы можно писать и так: <kbd>H₂O</kbd>.</li>"
+        "<li>Группы — в скобках: <kbd>Ca(OH)2</kbd>, <kbd>K3[Fe(CN)6]</kbd>; кристаллогидраты — "
+        "через <kbd>*</kbd> или <kbd>·</kbd>: <kbd>CuSO4*5H2O</kbd>.</li>"
+        "<li>Заряд иона — в фигурных скобках или после <kbd>^</kbd>: <kbd>Fe{3+}</kbd>, "
+        "<kbd>SO4{2-}</kbd>, <kbd>Fe^3+</kbd>, <kbd>Fe³⁺</kbd>; электрон — <kbd>e</kbd>.</li>"
+        "<li>Фазы <kbd>(s)</kbd>, <kbd>(l)</kbd>, <kbd>(g)</kbd>, <kbd>(aq)</kbd> и знаки "
+        "<kbd>↑</kbd>, <kbd>↓</kbd> можно оставить: в ответе их нет. Коэффициенты писать не "
+        "нужно.</li>"
+        "</ul></section>\n";
+}
+
+void AppendBalance(std::string& out, const TypedBalance& answer) {
+    const Reaction& reaction = answer.reaction;
+    const Balanced& balanced = answer.balanced;
+    out += "<p class=\"equation\">";
+    out += ReadableEquationMarkup(reaction, balanced.coefficients);
+    out += "</p>";
+    if (balanced.ways > 1) {
+        out += "<div class=\"ways\"><p>Эта реакция уравнивается ";
+        out += std::to_string(balanced.ways);
+        out +=
+            " независимыми способами. Показан тот, у которого сумма коэффициентов наименьшая."
+            "</p>";
+        if (!balanced.other_way.empty()) {
+            out += "<p>Другой независимый способ, например:</p><p class=\"equation other\">";
+            out += ReadableEquationMarkup(reaction, balanced.other_way);
+            out += "</p>";
+        }
+        out += "</div>";
+    }
+}
+
+}  // namespace
+
+std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
+    std::string out;
+    out.reserve(8192);
+    if (!typed) {
+        AppendHead(out, "Зентавир — уравнивание химических реакций");
+        AppendForm(out, "");
+        out += "<section class=\"result\" role=\"status\"></section>\n";
+        AppendExamples(out);
+        AppendGuide(out);
+        AppendTail(out);
+        return out;
+    }
+    const Outcome<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
+    if (outcome != nullptr) {
+        const auto* refusal = std::get_if<Refusal>(&answer);
+        *outcome = refusal != nullptr ? OutcomeOf(*refusal) : BalanceOutcome::kBalanced;
+    }
+    if (const auto* refusal = std::get_if<Refusal>(&answer)) {
+        AppendHead(out, "Не уравнено — Зентавир");
+        AppendForm(out, *typed, "why");
+        out += "<section class=\"result refused\" role=\"status\"><p id=\"why\">";
+        out += "Уравнять не удалось: ";
+        AppendEscaped(out, refusal->reason);
+        out += ".</p>";
+        AppendHint(out, *refusal);
+        out += "</section>\n";
+    } else {
+        const TypedBalance& balance = std::get<TypedBalance>(answer);
+        AppendHead(out, PlainEquation(balance.reaction, balance.balanced) + " — Зентавир");
+        AppendForm(out, *typed);
+        out += "<section class=\"result\" role=\"status\" aria-label=\"Уравнение\">";
+        AppendBalance(out, balance);
+        out += "</section>\n";
+    }
+    AppendExamples(out);
+    AppendGuide(out);
+    AppendTail(out);
+    return out;
+}
+
+}  // namespace zentavir::balancer

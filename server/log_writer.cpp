@@ -1,0 +1,104 @@
+#include "server/log_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+namespace zentavir::balancer {
+namespace {
+
+// Writes all of `text`; gives up on an error other than an interruption, since a log that
+// cannot be written must not stop the service.
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// How long lines may wait in the queue for the writer.
+constexpr std::chrono::milliseconds kBeat{20};
+
+}  // namespace
+
+LogWriter::LogWriter(int fd, std::size_t capacity)
+    : fd_(fd),
+      capacity_(capacity),
+      wake_at_(std::max<std::size_t>(1, capacity / 2)),
+      thread_([this] { Run(); }) {}
+
+LogWriter::~LogWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void LogWriter::Write(std::string line) noexcept {
+    bool wake = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.size() >= capacity_) {
+            ++dropped_;
+            return;
+        }
+        try {
+            queue_.push_back(std::move(line));
+        } catch (...) {
+            ++dropped_;
+            return;
+        }
+        // The writer takes lines in batches on its own beat; it is woken early only when the
+        // queue fills, so that a busy service pays no wake-up per line.
+        wake = writer_waits_ && queue_.size() == wake_at_;
+    }
+    if (wake) wake_.notify_one();
+}
+
+std::uint64_t LogWriter::Dropped() const {
+    const std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+void LogWriter::Run() {
+    std::deque<std::string> batch;
+    std::string text;
+    while (true) {
+        std::uint64_t newly_dropped = 0;
+        bool stopping = false;
+        {
+            std::unique_lock lock(mutex_);
+            writer_waits_ = true;
+            wake_.wait_for(lock, kBeat, [this] { return stop_ || queue_.size() >= wake_at_; });
+            writer_waits_ = false;
+            batch.swap(queue_);
+            newly_dropped = dropped_ - dropped_told_;
+            dropped_told_ = dropped_;
+            stopping = stop_ && queue_.empty();
+        }
+        try {
+            // One write for the batch: lines stay whole, and a busy log costs few calls.
+            text.clear();
+            for (const std::string& line : batch) text += line;
+            if (newly_dropped != 0) {
+                text += "zentavir-service: " + std::to_string(newly_dropped) +
+                        " log lines dropped: the log was not read fast enough\n";
+            }
+            WriteAll(fd_, text);
+        } catch (...) {
+            // Out of memory for the batch: it is lost, the writer goes on.
+        }
+        batch.clear();
+        if (stopping) return;
+    }
+}
+
+}  // namespace zentavir::balancer

@@ -1,0 +1,93 @@
+#include "server/search_pool.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace zentavir::balancer {
+
+SearchPool::SearchPool(const SearchPoolSettings& settings) : settings_(settings) {
+    const unsigned count = std::max(1u, settings_.threads);
+    threads_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+SearchPool::~SearchPool() { Stop(); }
+
+SearchPool::Admission SearchPool::Submit(const std::string& client,
+                                         std::shared_ptr<SearchJob> job) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return Admission::kStopped;
+        if (queued_ >= settings_.max_queued) return Admission::kPoolFull;
+        Client& own = clients_[client];
+        if (own.waiting.size() >= settings_.max_queued_per_client) return Admission::kClientFull;
+        if (own.waiting.empty() && !own.running) turns_.push_back(client);
+        own.waiting.push_back(std::move(job));
+        ++queued_;
+    }
+    ready_to_run_.notify_one();
+    return Admission::kQueued;
+}
+
+void SearchPool::Stop() {
+    std::vector<std::shared_ptr<SearchJob>> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_ && threads_.empty()) return;
+        stopping_ = true;
+        for (auto& [name, client] : clients_) {
+            for (auto& job : client.waiting) dropped.push_back(std::move(job));
+            client.waiting.clear();
+        }
+        turns_.clear();
+        queued_ = 0;
+    }
+    ready_to_run_.notify_all();
+    for (const auto& job : dropped) job->Drop();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+SearchLoad SearchPool::Load() const {
+    const std::lock_guard lock(mutex_);
+    return {running_, queued_};
+}
+
+void SearchPool::Work() {
+    // A batch thread keeps its full share of the processor, but a thread that wakes up to
+    // answer a request does not wait behind it. (A lower niceness would also starve searches
+    // behind every other process of the machine.) Where the policy is missing, nothing changes.
+    const sched_param no_priority{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &no_priority);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ready_to_run_.wait(lock, [this] { return stopping_ || !turns_.empty(); });
+        if (stopping_) return;
+        const std::string name = std::move(turns_.front());
+        turns_.pop_front();
+        Client& client = clients_[name];
+        std::shared_ptr<SearchJob> job = std::move(client.waiting.front());
+        client.waiting.pop_front();
+        client.running = true;
+        --queued_;
+        ++running_;
+        lock.unlock();
+        job->Run();
+        job.reset();
+        lock.lock();
+        --running_;
+        Client& after = clients_[name];
+        after.running = false;
+        if (!after.waiting.empty()) {
+            turns_.push_back(name);
+            ready_to_run_.notify_one();
+        } else {
+            clients_.erase(name);
+        }
+    }
+}
+
+}  // namespace zentavir::balancer

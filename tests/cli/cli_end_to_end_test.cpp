@@ -1,0 +1,84 @@
+// zentavir-cli against a running zentavir-service: the whole road of one press, both programs
+// real, over loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/harness/service_process.h"
+#include "tests/reactions/reactions_table.h"
+
+namespace zentavir::balancer {
+namespace {
+
+support::Finished RunCli(unsigned port, const std::string& reaction) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    return support::RunToEnd(ZENTAVIR_CLI_PATH, {reaction},
+                             {{"ZENTAVIR_BALANCE_HOST", host}, {"ZENTAVIR_HOME_HOST", host}});
+}
+
+TEST(CliEndToEnd, BalancesEveryTableRowThroughTheService) {
+    ServiceProcess service;
+    for (const ReactionRow& row : ReactionRows()) {
+        const support::Finished outcome = RunCli(service.port(), row.reaction);
+        EXPECT_EQ(outcome.out, row.expected + "\n") << row.reaction << outcome.err;
+        EXPECT_EQ(outcome.exit_code, row.expected == "Fail" ? 1 : 0) << row.reaction;
+    }
+}
+
+TEST(CliEndToEnd, BalancesTheWholeTableAsOneWorksheet) {
+    ServiceProcess service;
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    std::string worksheet, expected;
+    bool any_fail = false;
+    for (const ReactionRow& row : ReactionRows()) {
+        worksheet += row.reaction + "\n";
+        expected += row.expected + "\n";
+        any_fail = any_fail || row.expected == "Fail";
+    }
+    const support::Finished outcome = support::RunToEnd(
+        ZENTAVIR_CLI_PATH, {}, {{"ZENTAVIR_BALANCE_HOST", host}, {"ZENTAVIR_HOME_HOST", host}},
+        worksheet);
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.exit_code, any_fail ? 1 : 0) << outcome.err;
+}
+
+TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int exit_code;
+    };
+    for (const Case& c :
+         {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2", 0},
+          Case{"CuSO4·5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O", 0},
+          Case{"K3[Fe(CN)6] + KOH -> K4[Fe(CN)6] + O2 + H2O",
+               "4K3(Fe(CN)6)+4KOH=4K4(Fe(CN)6)+O2+2H2O", 0},
+          Case{"2H2(g) + O2(g) = H2O(l)", "2H2+O2=2H2O", 0},
+          // Cyrillic Н and О, which look like H and O, sent in Windows-1251.
+          Case{"Н2+О2=Н2О", "2H2+O2=2H2O", 0},
+          // A zero typed for the letter O would read as C2 and balance wrongly.
+          Case{"CH4+O2=C02+H2O", "Fail", 1},
+          // The field's first text, and charges, which the tool cannot show: refused.
+          Case{"Введите реакцию сюда", "Fail", 1}, Case{"Fe3+ + e = Fe2+", "Fail", 1},
+          Case{"Fe{3+} + e = Fe{2+}", "Fail", 1}}) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
+    }
+}
+
+TEST(CliEndToEnd, StoppedServiceIsAnError) {
+    unsigned port = 0;
+    {
+        ServiceProcess service;
+        port = service.port();
+        service.Stop(SIGTERM);
+    }
+    const support::Finished outcome = RunCli(port, "H2+O2=H2O");
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err, "");
+}
+
+}  // namespace
+}  // namespace zentavir::balancer

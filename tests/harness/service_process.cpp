@@ -1,0 +1,163 @@
+#include "tests/harness/service_process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace zentavir::balancer {
+
+ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
+    : ChildProcess(ZENTAVIR_SERVICE_PATH, [&] {
+          std::vector<std::string> all{"--port", "0"};
+          all.insert(all.end(), arguments.begin(), arguments.end());
+          return all;
+      }()) {
+    const auto line = ReadLine();
+    const std::string prefix = "zentavir-service: listening on http://127.0.0.1:";
+    if (!line || !line->starts_with(prefix)) {
+        throw std::runtime_error("the service did not start: " + ErrorOutput());
+    }
+    port_ = static_cast<unsigned>(std::stoul(line->substr(prefix.size())));
+}
+
+RawConnection::RawConnection(unsigned port, const std::string& from) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        close(fd_);
+        throw std::runtime_error("cannot connect from " + from);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
+        throw std::runtime_error("cannot connect");
+    }
+}
+
+RawConnection::~RawConnection() { close(fd_); }
+
+void RawConnection::Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;  // the server may close early; what it answered is still read
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::uint64_t RawConnection::SendRepeated(const std::string& head, const std::string& filler,
+                                          std::uint64_t most) {
+    Send(head);
+    std::uint64_t sent = 0;
+    while (sent < most) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, 2'000) <= 0 || (p.revents & (POLLERR | POLLHUP)) != 0) break;
+        const std::size_t piece = std::min<std::uint64_t>(filler.size(), most - sent);
+        const ssize_t n = send(fd_, filler.data(), piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) break;
+        sent += static_cast<std::uint64_t>(n);
+    }
+    return sent;
+}
+
+bool RawConnection::Fill(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::optional<HttpAnswer> RawConnection::Receive(bool head_request) {
+    std::size_t end;
+    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
+        if (!Fill(20'000)) return std::nullopt;
+    }
+    HttpAnswer answer;
+    answer.head = buffer_.substr(0, end + 2);
+    buffer_.erase(0, end + 4);
+    answer.status = std::atoi(answer.head.substr(answer.head.find(' ') + 1).c_str());
+    const std::string length = HeaderValue(answer.head, "Content-Length");
+    const std::size_t size = head_request || length.empty() ? 0 : std::stoul(length);
+    while (buffer_.size() < size) {
+        if (!Fill(20'000)) return std::nullopt;
+    }
+    answer.body = buffer_.substr(0, size);
+    buffer_.erase(0, size);
+    return answer;
+}
+
+bool RawConnection::Pending() {
+    pollfd p{fd_, POLLIN, 0};
+    return !buffer_.empty() || poll(&p, 1, 0) > 0;
+}
+
+bool RawConnection::ClosedWithin(int seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, seconds * 1000) > 0) {
+        char chunk[4096];
+        if (recv(fd_, chunk, sizeof chunk, 0) <= 0) return true;
+    }
+    return false;
+}
+
+std::pair<bool, std::string> RawConnection::DripUntilClosed(const std::string& bytes,
+                                                            int interval_ms, int most_seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(most_seconds);
+    for (std::size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        // A send that fails finds the connection closed.
+        if (i < bytes.size() && send(fd_, &bytes[i], 1, MSG_NOSIGNAL) != 1) return {true, buffer_};
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, interval_ms) > 0) {
+            char chunk[4096];
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return {true, buffer_};
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    return {false, buffer_};
+}
+
+HttpAnswer Get(unsigned port, const std::string& target) {
+    RawConnection connection(port);
+    connection.Send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    auto answer = connection.Receive();
+    if (!answer) throw std::runtime_error("no answer to GET " + target);
+    return *answer;
+}
+
+std::string HeaderValue(const std::string& head, const std::string& name) {
+    std::istringstream lines(head);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() > name.size() &&
+            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 && line[name.size()] == ':') {
+            std::string value = line.substr(name.size() + 1);
+            while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+                value.pop_back();
+            return value;
+        }
+    }
+    return "";
+}
+
+}  // namespace zentavir::balancer

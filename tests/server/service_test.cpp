@@ -1,0 +1,239 @@
+// zentavir-service over real HTTP on loopback: the program itself, started on a free port.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "client/encode_reaction.h"
+#include "tests/harness/service_process.h"
+#include "tests/harness/through_the_tool.h"
+#include "tests/reactions/reactions_table.h"
+#include "tests/support/query_encoding.h"
+
+namespace zentavir::balancer {
+namespace {
+
+class ServiceTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { service_ = std::make_unique<ServiceProcess>(); }
+    static void TearDownTestSuite() { service_.reset(); }
+    static unsigned port() { return service_->port(); }
+    static std::unique_ptr<ServiceProcess> service_;
+};
+
+std::unique_ptr<ServiceProcess> ServiceTest::service_;
+
+TEST_F(ServiceTest, AnswersEveryTableRowAsTheToolAsksIt) {
+    for (const ReactionRow& row : ReactionRows()) {
+        // As the tool writes the query, and with every byte but letters and digits as %XX.
+        for (const std::string& query :
+             {EncodeReaction(row.reaction), support::PercentEncoded(row.reaction)}) {
+            const HttpAnswer answer = Get(port(), "/balance.php?reaction=" + query);
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), "text/html; charset=utf-8");
+            EXPECT_EQ(ThroughTheTool(answer.body), row.expected) << row.reaction;
+        }
+    }
+}
+
+TEST_F(ServiceTest, ReadsWindows1251AndUtf8Queries) {
+    // The middle dot: byte B7 from the tool, C2 B7 from a browser form; raw or encoded.
+    for (const char* query : {"CuSO4\xB7"
+                              "5H2O+%3D+CuSO4+%2B+H2O",
+                              "CuSO4%B75H2O%3DCuSO4%2BH2O", "CuSO4%C2%B75H2O%3DCuSO4%2BH2O"}) {
+        EXPECT_EQ(ThroughTheTool(Get(port(), std::string("/balance.php?reaction=") + query).body),
+                  "CuSO4(H2O)5=CuSO4+5H2O")
+            << query;
+    }
+}
+
+TEST_F(ServiceTest, RefusesWithAReasonOnAnOrdinaryPage) {
+    struct Case {
+        const char* target;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"/balance.php?reaction=", "реакция не введена"},
+          Case{"/balance.php", "реакция не указана"},
+          Case{"/balance.php?reaction=H2+%2B+O2+%2B+Ar+%3D+H2O", "Ar не может участвовать"},
+          // The tool's field as it starts, sent as raw Windows-1251 bytes: В reads as B.
+          Case{"/balance.php?reaction=\xC2\xE2\xE5\xE4\xE8\xF2\xE5",
+               "после B ожидался «+», стрелка или конец (символ 2, «в»)"},
+          // Charges: balanced, but the tool cannot show them.
+          Case{"/balance.php?reaction=Fe%7B3%2B%7D+%2B+e+%3D+Fe%7B2%2B%7D",
+               "показывает веб-страница сервиса"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, 200) << c.target;
+        EXPECT_NE(answer.body.find("error"), std::string::npos) << c.target;
+        EXPECT_NE(answer.body.find(c.reason), std::string::npos) << c.target << answer.body;
+        EXPECT_EQ(ThroughTheTool(answer.body), "Fail");
+    }
+}
+
+TEST_F(ServiceTest, HomePageHasTheForm) {
+    const HttpAnswer answer = Get(port(), "/");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("<form action=\"/\" method=\"get\""), std::string::npos);
+    EXPECT_NE(answer.body.find("<input id=\"reaction\" name=\"reaction\""), std::string::npos);
+}
+
+TEST_F(ServiceTest, WebPageBalancesIonsThatTheToolsPageRefuses) {
+    const std::string query = "?reaction=Fe%7B3%2B%7D+%2B+e+%3D+Fe%7B2%2B%7D";
+    const HttpAnswer web = Get(port(), "/" + query);
+    EXPECT_EQ(web.status, 200);
+    EXPECT_NE(web.body.find("<p class=\"equation\"><span class=\"term\">Fe<sup>3+</sup></span>"),
+              std::string::npos)
+        << web.body;
+    EXPECT_EQ(ThroughTheTool(Get(port(), "/balance.php" + query).body), "Fail");
+}
+
+TEST_F(ServiceTest, ServesItsOwnFilesAndTheJsonApi) {
+    struct Case {
+        const char* target;
+        unsigned status;
+        const char* type;
+    };
+    for (const Case& c :
+         {Case{"/style.css", 200, "text/css; charset=utf-8"},
+          Case{"/favicon.ico", 200, "image/png"}, Case{"/favicon.svg", 200, "image/svg+xml"},
+          Case{"/api/v1/openapi.json", 200, "application/json"},
+          Case{"/api/v1/balance?reaction=H2%2BO2%3DH2O", 200, "application/json"},
+          Case{"/api/v1/balance?reaction=H2%2BO2", 422, "application/json"},
+          Case{"/api/v1/balance", 400, "application/json"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, static_cast<int>(c.status)) << c.target;
+        EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), c.type) << c.target;
+        EXPECT_FALSE(answer.body.empty()) << c.target;
+        if (std::string_view(c.target).starts_with("/api/")) {
+            EXPECT_EQ(HeaderValue(answer.head, "Access-Control-Allow-Origin"), "*") << c.target;
+        }
+    }
+    EXPECT_NE(Get(port(), "/api/v1/balance?reaction=H2%2BO2%3DH2O")
+                  .body.find("\"equation\":\"2H2+O2=2H2O\""),
+              std::string::npos);
+}
+
+TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
+    for (const char* target :
+         {"/balance", "/balance.php/x", "/index.html", "/api/v1", "/style.css/"}) {
+        EXPECT_EQ(Get(port(), target).status, 404) << target;
+    }
+    for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
+        RawConnection connection(port());
+        connection.Send(
+            std::string(method) +
+            " /balance.php?reaction=H2 HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer) << method;
+        EXPECT_EQ(answer->status, 405) << method;
+        EXPECT_EQ(HeaderValue(answer->head, "Allow"), "GET, HEAD");
+    }
+}
+
+TEST_F(ServiceTest, KeepsTheConnectionForTheNextRequest) {
+    RawConnection connection(port());
+    for (const char* reaction : {"H2+%2B+O2+%3D+H2O", "C+%2B+O2+%3D+CO+%2B+CO2"}) {
+        connection.Send(std::string("GET /balance.php?reaction=") + reaction +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const auto answer = connection.Receive();
+        ASSERT_TRUE(answer);
+        EXPECT_NE(ThroughTheTool(answer->body), "Fail");
+    }
+}
+
+TEST_F(ServiceTest, RefusesAnOversizedRequestAndGoesOn) {
+    RawConnection connection(port());
+    connection.Send("GET /balance.php?reaction=" + std::string(100'000, 'H') +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto answer = connection.Receive();
+    if (answer) {
+        EXPECT_GE(answer->status, 400);
+        EXPECT_LT(answer->status, 500);
+    }
+    EXPECT_TRUE(connection.ClosedWithin(20));
+    EXPECT_EQ(Get(port(), "/").status, 200);
+}
+
+TEST_F(ServiceTest, ReactionOverTheLimitIsRefusedOnThePage) {
+    const HttpAnswer answer = Get(port(), "/balance.php?reaction=" + std::string(5000, 'H'));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("реакция длиной 5000 байт; читается не больше 4096"),
+              std::string::npos);
+}
+
+TEST(ServiceLimits, ClosesSlowAndSurplusConnections) {
+    ServiceProcess service({"--idle-timeout", "1", "--max-per-address", "2"});
+    {
+        // A client that starts a request and then says nothing is let go after the idle
+        // timeout, and so is one that says nothing at all.
+        RawConnection slow(service.port());
+        slow.Send("GET /balance.php?reac");
+        RawConnection idle(service.port());
+        // A third connection from the same address is closed at once.
+        RawConnection surplus(service.port());
+        surplus.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_FALSE(surplus.Receive().has_value());
+        EXPECT_TRUE(slow.ClosedWithin(30));
+        EXPECT_TRUE(idle.ClosedWithin(30));
+    }
+    // Their places are given back once the service has cleaned them up.
+    bool answered = false;
+    for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+        try {
+            answered = Get(service.port(), "/").status == 200;
+        } catch (const std::runtime_error&) {
+            usleep(100'000);
+        }
+    }
+    EXPECT_TRUE(answered);
+}
+
+TEST(ServiceLifecycle, LogsEachRequestSafelyAndStopsCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ServiceProcess service;
+        Get(service.port(), "/balance.php?reaction=H2+%2B+O2+%3D+H2O");
+        // A line break in the query must not start a forged log line.
+        Get(service.port(), "/balance.php?reaction=H2%0A127.0.0.1+%22GET+/%22+200");
+        Get(service.port(), "/nothing");
+        const int status = service.Stop(signal);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string log = service.ErrorOutput();
+        EXPECT_NE(log.find("127.0.0.1 \"GET /balance.php\" 200 "), std::string::npos) << log;
+        EXPECT_NE(log.find("reaction=\"H2 + O2 = H2O\"\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("reaction=\"H2\\x0A127.0.0.1 \\x22GET /\\x22 200\"\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\"GET /nothing\" 404 "), std::string::npos) << log;
+        EXPECT_NE(log.find("zentavir-service: stopped"), std::string::npos) << log;
+    }
+}
+
+TEST(ServiceCommandLine, HelpAndBadOptions) {
+    {
+        ChildProcess help(ZENTAVIR_SERVICE_PATH, {"--help"});
+        std::string text;
+        while (const auto line = help.ReadLine()) text += *line + "\n";
+        const int status = help.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const char* option :
+             {"--bind", "--port", "--idle-timeout", "SIGTERM", "/balance.php"}) {
+            EXPECT_NE(text.find(option), std::string::npos) << option;
+        }
+    }
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--port", "70000"},
+                                                      {"--port", "x"},
+                                                      {"--bind"},
+                                                      {"--what", "1"},
+                                                      {"--bind", "localhost.example"}}) {
+        ChildProcess bad(ZENTAVIR_SERVICE_PATH, arguments);
+        const int status = bad.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << arguments[0];
+        EXPECT_NE(bad.ErrorOutput().find("zentavir-service: "), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zentavir::balancer
