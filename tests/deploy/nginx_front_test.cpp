@@ -22,6 +22,7 @@
 #include "client/encode_reaction.h"
 #include "tests/harness/service_process.h"
 #include "tests/harness/through_the_tool.h"
+#include "tests/loopback/loopback_socket.h"
 #include "tests/reactions/reactions_table.h"
 #include "tests/support/query_encoding.h"
 
@@ -34,21 +35,7 @@ const std::string kNginx = "/usr/sbin/nginx";
 const std::string kLoopbackConf = std::string(ZENTAVIR_SOURCE_DIR) + "/scripts/lib/nginx-loopback";
 const std::string kShippedConf = std::string(ZENTAVIR_SOURCE_DIR) + "/deploy/nginx/zentavir.conf";
 
-// A port on 127.0.0.1 that nothing listened on a moment ago.
-unsigned FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("no free port");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
-}
+unsigned FreePort() { return loopback::FreeLoopbackPort(); }
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path);

@@ -6,13 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/loopback/loopback_socket.h"
 
 namespace zentavir::balancer {
 
@@ -30,23 +34,9 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
     port_ = static_cast<unsigned>(std::stoul(line->substr(prefix.size())));
 }
 
-RawConnection::RawConnection(unsigned port, const std::string& from) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
-        bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
-        close(fd_);
-        throw std::runtime_error("cannot connect from " + from);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd_);
-        throw std::runtime_error("cannot connect");
-    }
+RawConnection::RawConnection(unsigned port, const std::string& from)
+    : fd_(loopback::ConnectLoopback(static_cast<std::uint16_t>(port), from)) {
+    if (fd_ < 0) throw std::runtime_error("cannot connect from " + from);
 }
 
 RawConnection::~RawConnection() { close(fd_); }
@@ -158,6 +148,17 @@ std::string HeaderValue(const std::string& head, const std::string& name) {
         }
     }
     return "";
+}
+
+void ExpectTheHeaderSet(const std::string& head, std::string_view content_type,
+                        std::string_view cache_control) {
+    EXPECT_EQ(HeaderValue(head, "Content-Type"), content_type);
+    EXPECT_EQ(HeaderValue(head, "Cache-Control"), cache_control);
+    EXPECT_EQ(HeaderValue(head, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(HeaderValue(head, "Content-Security-Policy"),
+              "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+              "base-uri 'none'; frame-ancestors 'none'");
+    EXPECT_EQ(HeaderValue(head, "Referrer-Policy"), "no-referrer");
 }
 
 }  // namespace zentavir::balancer

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,5 +67,10 @@ HttpAnswer Get(unsigned port, const std::string& target);
 
 /// The value of header `name` in `head` (case-insensitive), or "".
 std::string HeaderValue(const std::string& head, const std::string& name);
+
+/// Expects `head` to carry the header set of every response of the service: the content type
+/// and caching given, and the same content policy, referrer policy and no sniffing.
+void ExpectTheHeaderSet(const std::string& head, std::string_view content_type,
+                        std::string_view cache_control);
 
 }  // namespace zentavir::balancer

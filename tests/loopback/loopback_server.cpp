@@ -15,30 +15,13 @@
 #include <system_error>
 #include <utility>
 
+#include "tests/loopback/loopback_socket.h"
+
 namespace zentavir::loopback {
 namespace {
 
 [[noreturn]] void ThrowSystemError(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
-}
-
-// A TCP socket bound to 127.0.0.1 at a port the system picks.
-int BoundLoopbackSocket(std::uint16_t& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) ThrowSystemError("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int saved = errno;
-        close(fd);
-        errno = saved;
-        ThrowSystemError("bind");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
 }
 
 std::string LoopbackHost(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
@@ -285,15 +268,9 @@ StalledPort::StalledPort() {
         close(listen_fd_);
         ThrowSystemError("listen");
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port_);
     for (int& filler : filler_fds_) {
-        filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const timeval limit{2, 0};  // bounds connect() too
-        if (filler < 0 || setsockopt(filler, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||
-            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        filler = ConnectLoopback(port_, "127.0.0.1", 2);
+        if (filler < 0) {
             const int saved = errno;
             CloseAll();
             errno = saved;
@@ -315,10 +292,6 @@ void StalledPort::CloseAll() {
 
 std::string StalledPort::Host() const { return LoopbackHost(port_); }
 
-std::uint16_t ClosedPort() {
-    std::uint16_t port = 0;
-    close(BoundLoopbackSocket(port));
-    return port;
-}
+std::uint16_t ClosedPort() { return FreeLoopbackPort(); }
 
 }  // namespace zentavir::loopback

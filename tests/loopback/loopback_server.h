@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/loopback/loopback_socket.h"
+
 namespace zentavir::loopback {
 
 /// What happens to the connection once a reply's bytes are sent.

@@ -16,21 +16,16 @@
 #include "command/memory_box.h"
 #include "text/code_page.h"
 
+#include "tests/loopback/loopback_socket.h"
+
 namespace zentavir {
 namespace {
 
 // True when something accepts connections at `host` ("127.0.0.1:PORT").
 bool Accepts(const std::string& host) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port =
-        htons(static_cast<std::uint16_t>(std::stoi(host.substr(host.find(':') + 1))));
-    inet_pton(AF_INET, host.substr(0, host.find(':')).c_str(), &address.sin_addr);
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
+    EXPECT_TRUE(host.starts_with("127.0.0.1:")) << host;
+    return loopback::AcceptsConnections(
+        static_cast<std::uint16_t>(std::stoi(host.substr(host.find(':') + 1))));
 }
 
 // One press of the button through `hosts`, as the window and zentavir-cli make it: the result

@@ -61,20 +61,14 @@ TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
         ASSERT_TRUE(answer.has_value());
         ASSERT_EQ(answer->status, 200);
     }
+    // Refused as it is taken, before it sends anything (a request it had sent would be unread
+    // when the service closes, and its reset could cost the client the 503 already sent).
     RawConnection over(service.port());
-    over.Send(kHome);
     const auto refusal = over.Receive();
-    // A 503, or at least the end of the connection; never a wait.
-    if (refusal.has_value()) {
-        EXPECT_EQ(refusal->status, 503);
-        EXPECT_EQ(HeaderValue(refusal->head, "Retry-After"), "1");
-        // The header set of every other response.
-        EXPECT_EQ(HeaderValue(refusal->head, "Content-Type"), "text/plain; charset=utf-8");
-        EXPECT_EQ(HeaderValue(refusal->head, "X-Content-Type-Options"), "nosniff");
-        EXPECT_NE(HeaderValue(refusal->head, "Content-Security-Policy"), "");
-        EXPECT_EQ(HeaderValue(refusal->head, "Referrer-Policy"), "no-referrer");
-        EXPECT_EQ(HeaderValue(refusal->head, "Cache-Control"), "no-store");
-    }
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->status, 503);
+    EXPECT_EQ(HeaderValue(refusal->head, "Retry-After"), "1");
+    ExpectTheHeaderSet(refusal->head, "text/plain; charset=utf-8", "no-store");
     EXPECT_TRUE(over.ClosedWithin(10));
     // Once one goes, another is taken.
     idle.pop_back();

@@ -88,12 +88,7 @@ TEST(ServiceFairness, AnswersSearchesPastTheQueueBusyAtOnce) {
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->status, 503);
     EXPECT_GE(std::stoi(HeaderValue(refused->head, "Retry-After")), 1);
-    // The header set of every other response.
-    EXPECT_EQ(HeaderValue(refused->head, "Content-Type"), "text/html; charset=utf-8");
-    EXPECT_EQ(HeaderValue(refused->head, "X-Content-Type-Options"), "nosniff");
-    EXPECT_NE(HeaderValue(refused->head, "Content-Security-Policy"), "");
-    EXPECT_EQ(HeaderValue(refused->head, "Referrer-Policy"), "no-referrer");
-    EXPECT_EQ(HeaderValue(refused->head, "Cache-Control"), "no-store");
+    ExpectTheHeaderSet(refused->head, "text/html; charset=utf-8", "no-store");
 
     // Another address still gets its turn: the last place in the queue.
     RawConnection other(service.Port(), "127.0.0.3");

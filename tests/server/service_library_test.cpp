@@ -12,6 +12,7 @@
 #include "server/balance_http_service.h"
 #include "tests/harness/service_process.h"
 #include "tests/harness/through_the_tool.h"
+#include "tests/loopback/loopback_socket.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -20,14 +21,7 @@ using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 bool Connects(unsigned port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
+    return loopback::AcceptsConnections(static_cast<std::uint16_t>(port));
 }
 
 ServiceOptions AnyFreePort() {

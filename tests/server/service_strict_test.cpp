@@ -185,13 +185,7 @@ TEST_P(ResponseHeadersTest, CarriesTheWholeSet) {
     const auto answer = connection.Receive(head);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->status, GetParam().status);
-    EXPECT_EQ(HeaderValue(answer->head, "Content-Type"), GetParam().content_type);
-    EXPECT_EQ(HeaderValue(answer->head, "X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ(HeaderValue(answer->head, "Content-Security-Policy"),
-              "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
-              "base-uri 'none'; frame-ancestors 'none'");
-    EXPECT_EQ(HeaderValue(answer->head, "Referrer-Policy"), "no-referrer");
-    EXPECT_EQ(HeaderValue(answer->head, "Cache-Control"), GetParam().cache_control);
+    ExpectTheHeaderSet(answer->head, GetParam().content_type, GetParam().cache_control);
 }
 
 std::string Request(const std::string& method, const std::string& target) {
@@ -237,10 +231,7 @@ TEST_F(ServiceStrictTest, ErrorPageOfAFaultCarriesTheWholeSetToo) {
     g_fault_site = FaultSite::kAnswer;
     const HttpAnswer answer = Get(port(), "/balance.php?reaction=H2%3DH");
     EXPECT_EQ(answer.status, 500);
-    EXPECT_EQ(HeaderValue(answer.head, "Content-Type"), "text/html; charset=utf-8");
-    EXPECT_EQ(HeaderValue(answer.head, "X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ(HeaderValue(answer.head, "Referrer-Policy"), "no-referrer");
-    EXPECT_NE(HeaderValue(answer.head, "Content-Security-Policy"), "");
+    ExpectTheHeaderSet(answer.head, "text/html; charset=utf-8", "no-store");
 }
 
 TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoesOn) {
@@ -252,11 +243,7 @@ TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoe
         const HttpAnswer failed = Get(port(), searched);
         EXPECT_EQ(failed.status, 500);
         EXPECT_NE(failed.body.find("500 Internal Server Error"), std::string::npos);
-        EXPECT_EQ(HeaderValue(failed.head, "Content-Type"), "text/html; charset=utf-8");
-        EXPECT_EQ(HeaderValue(failed.head, "X-Content-Type-Options"), "nosniff");
-        EXPECT_EQ(HeaderValue(failed.head, "Referrer-Policy"), "no-referrer");
-        EXPECT_EQ(HeaderValue(failed.head, "Cache-Control"), "no-store");
-        EXPECT_NE(HeaderValue(failed.head, "Content-Security-Policy"), "");
+        ExpectTheHeaderSet(failed.head, "text/html; charset=utf-8", "no-store");
         g_fault = Fault::kNone;
         const HttpAnswer next = Get(port(), searched);
         EXPECT_EQ(next.status, 200);
