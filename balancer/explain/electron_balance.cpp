@@ -77,6 +77,7 @@ class BalanceMaker {
         for (const int element : Elements()) MatchElement(element);
         if (changes_.empty()) return std::nullopt;
         ElectronBalance balance;
+        mpq_class rise = 0, fall = 0;
         for (const StateChange& change : changes_) {
             const bool rises = change.to > change.from;
             (rises ? balance.oxidized : balance.reduced).push_back(change);
@@ -84,8 +85,10 @@ class BalanceMaker {
             if (std::find(agents.begin(), agents.end(), change.from_species) == agents.end()) {
                 agents.push_back(change.from_species);
             }
-            if (rises) balance.electrons += (change.to - change.from) * change.atoms;
+            (rises ? rise : fall) += abs(change.to - change.from) * change.atoms;
         }
+        // Equal, but for a half reaction written with electrons, which only gives or takes.
+        balance.electrons = std::max(rise, fall);
         std::sort(balance.oxidizing_agents.begin(), balance.oxidizing_agents.end());
         std::sort(balance.reducing_agents.begin(), balance.reducing_agents.end());
         balance.kind = Kind(balance);
@@ -176,31 +179,30 @@ class BalanceMaker {
         return one_species ? RedoxKind::kIntramolecular : RedoxKind::kIntermolecular;
     }
 
+    // A simple substance of `element` (Cl2, Fe; not the ion Fe{2+}): its atoms, or 0.
+    mpz_class SimpleAtoms(std::size_t species, int element) const {
+        if (reaction_.species[species].charge != 0) return 0;
+        return SingleElementAtoms(states_[species], element);
+    }
+
     // The atoms in one unit of a row of a single element: a simple substance on either side
-    // sets it (2Cl(-1) → Cl2), otherwise the least that both formulas hold (2Cr(+6) → 2Cr(+3)
-    // for K2Cr2O7 → Cr2(SO4)3).
+    // sets it (2Cl(-1) → Cl2, 2I(-1) → I2), otherwise the least that both formulas hold
+    // (2Cr(+6) → 2Cr(+3) for K2Cr2O7 → Cr2(SO4)3, or Cr2O7{2-} → Cr{3+}).
     mpz_class UnitAtoms(const StateChange& change, BalanceRow& row) const {
-        const mpz_class from_alone =
-            SingleElementAtoms(states_[change.from_species], change.element);
-        if (from_alone != 0) {
-            if (reaction_.species[change.from_species].charge == 0) {
-                row.simple_from = SimpleSubstance(change.element, from_alone);
-            }
-            return from_alone;
+        if (const mpz_class from = SimpleAtoms(change.from_species, change.element); from != 0) {
+            row.simple_from = SimpleSubstance(change.element, from);
+            return from;
         }
-        mpz_class unit = 1;
-        bool simple = false;
+        mpz_class unit = 0;
         for (const std::size_t to : change.to_species) {
-            const mpz_class alone = SingleElementAtoms(states_[to], change.element);
-            if (alone != 0) {
-                unit = simple ? Lcm(unit, alone) : alone;
-                simple = true;
-                if (change.to_species.size() == 1 && reaction_.species[to].charge == 0) {
+            if (const mpz_class alone = SimpleAtoms(to, change.element); alone != 0) {
+                unit = unit == 0 ? alone : Lcm(unit, alone);
+                if (change.to_species.size() == 1) {
                     row.simple_to = SimpleSubstance(change.element, alone);
                 }
             }
         }
-        if (simple) return unit;
+        if (unit != 0) return unit;
         unit = AtomsInState(states_[change.from_species], change.element, change.from,
                             change.from_group);
         for (const std::size_t to : change.to_species) {
@@ -261,11 +263,13 @@ class BalanceMaker {
             }
         }
         const std::vector<mpz_class> multipliers = SmallestWholeMultipliers(totals);
+        mpq_class given = 0, taken = 0;
         for (std::size_t i = 0; i < balance.rows.size(); ++i) {
             BalanceRow& row = balance.rows[i];
             row.multiplier = multipliers[i];
-            if (row.oxidation) balance.common_multiple += row.electrons * row.multiplier;
+            (row.oxidation ? given : taken) += row.electrons * row.multiplier;
         }
+        balance.common_multiple = std::max(given, taken);
     }
 
     const Reaction& reaction_;

@@ -59,11 +59,12 @@ struct BalanceRow {
 struct ElectronBalance {
     RedoxKind kind = RedoxKind::kIntermolecular;
     /// Electrons the balanced equation transfers as written: the rises of oxidation state over
-    /// every atom oxidised (equal to the falls over every atom reduced, unless the reaction is
-    /// written with electrons).
+    /// every atom oxidised, equal to the falls over every atom reduced. A half reaction written
+    /// with electrons only gives or only takes: the larger of the two.
     mpq_class electrons;
     /// The rows' common multiple of electrons: every row's multiplier × its electrons, added
-    /// over the oxidation rows (the least common multiple of two rows' electrons).
+    /// over the oxidation rows (the least common multiple of two rows' electrons); over the
+    /// reduction rows where they hold more.
     mpq_class common_multiple;
     std::vector<BalanceRow> rows;  ///< by reactant as written, reduction before oxidation
     std::vector<StateChange> oxidized;

@@ -42,7 +42,8 @@ std::optional<ReadingStates> StatesOfPieces(const PieceReading& reading, std::si
     }
     std::vector<PieceStates> states;
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
-        states.push_back(StatesInPiece(reading.pieces[i].atoms, charge[i]));
+        states.push_back(
+            StatesInPiece(reading.pieces[i].atoms, charge[i], reading.pieces.size() > 1));
         if (states.back().verdict == PieceVerdict::kContradicted) return std::nullopt;
     }
     return ReadingStates{std::move(charge), std::move(states)};
@@ -63,6 +64,17 @@ struct Entry {
     std::optional<mpq_class> state;
 };
 
+// The state the rules fix for an element whatever its partners: F, the alkali and
+// alkaline-earth metals, Al.
+std::optional<int> FixedState(int element) {
+    const ElementTraits& t = TraitsOf(element);
+    if (element == kFluorine) return -1;
+    if (t.alkali) return 1;
+    if (t.alkaline_earth) return 2;
+    if (element == kAluminium) return 3;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool SpeciesStates::Determined() const {
@@ -70,7 +82,8 @@ bool SpeciesStates::Determined() const {
                        [](const ElementState& e) { return e.state.has_value(); });
 }
 
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge) {
+PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
+                          bool in_compound) {
     const std::size_t n = atoms.size();
     PieceStates result{PieceVerdict::kDetermined, std::vector<std::optional<mpq_class>>(n)};
     auto& states = result.states;
@@ -81,6 +94,10 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& 
     if (n == 1) {
         states[0] = charge / atoms[0].atoms;
         states[0]->canonicalize();
+        const auto fixed = FixedState(atoms[0].element);
+        if (in_compound && fixed && *states[0] != *fixed) {
+            result.verdict = PieceVerdict::kContradicted;
+        }
         return result;
     }
     const auto has = [&](int element) {
@@ -95,12 +112,7 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& 
         return true;
     };
     for (std::size_t i = 0; i < n; ++i) {
-        const int e = atoms[i].element;
-        const ElementTraits& t = TraitsOf(e);
-        if (e == kFluorine) states[i] = -1;
-        if (t.alkali) states[i] = 1;
-        if (t.alkaline_earth) states[i] = 2;
-        if (e == kAluminium) states[i] = 3;
+        if (const auto fixed = FixedState(atoms[i].element)) states[i] = *fixed;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (atoms[i].element != kHydrogen) continue;

@@ -64,7 +64,10 @@ struct PieceStates {
     std::vector<std::optional<mpq_class>> states;  ///< one per atom count given
 };
 
-/// The states of `atoms` (one piece, with charge `charge`) by the rules above.
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge);
+/// The states of `atoms` (one piece, with charge `charge`) by the rules above. In a piece of a
+/// larger compound (`in_compound`), a lone element the rules fix must have its fixed state: K2
+/// left of MnO4 in K2MnO4 cannot carry +1, which is how the manganate is told apart.
+PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
+                          bool in_compound = false);
 
 }  // namespace zentavir::balancer::explain
