@@ -55,6 +55,10 @@ mpz_class Lcm(const mpz_class& a, const mpz_class& b) {
     return r;
 }
 
+bool Divides(const mpz_class& d, const mpz_class& n) {
+    return mpz_divisible_p(n.get_mpz_t(), d.get_mpz_t()) != 0;
+}
+
 mpz_class AtomsInState(const SpeciesStates& states, int element, const mpq_class& state,
                        const std::string& group) {
     for (const ElementState& e : states.elements) {
@@ -186,8 +190,9 @@ class BalanceMaker {
     }
 
     // The atoms in one unit of a row of a single element: a simple substance on either side
-    // sets it (2Cl(-1) → Cl2, 2I(-1) → I2), otherwise the least that both formulas hold
-    // (2Cr(+6) → 2Cr(+3) for K2Cr2O7 → Cr2(SO4)3, or Cr2O7{2-} → Cr{3+}).
+    // sets it (2Cl(-1) → Cl2, 2I(-1) → I2), otherwise the reactant's atoms, or the product's
+    // where they are a multiple of those (2Fe(+2) → 2Fe(+3) for FeSO4 → Fe2(SO4)3; 2Cr(+6) →
+    // 2Cr(+3) for Cr2O7{2-} → Cr{3+}).
     mpz_class UnitAtoms(const StateChange& change, BalanceRow& row) const {
         if (const mpz_class from = SimpleAtoms(change.from_species, change.element); from != 0) {
             row.simple_from = SimpleSubstance(change.element, from);
@@ -206,7 +211,11 @@ class BalanceMaker {
         unit = AtomsInState(states_[change.from_species], change.element, change.from,
                             change.from_group);
         for (const std::size_t to : change.to_species) {
-            unit = Lcm(unit, AtomsInState(states_[to], change.element, change.to, {}));
+            // A product that holds a multiple of the reactant's atoms sets the unit; one that
+            // holds atoms from elsewhere too (Na2O2 → Na2CO3, whose third O comes from CO2)
+            // leaves the reactant's.
+            const mpz_class product = AtomsInState(states_[to], change.element, change.to, {});
+            if (Divides(unit, product)) unit = product;
         }
         return unit;
     }

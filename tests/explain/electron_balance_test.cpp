@@ -144,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(
                     84,
                     RedoxKind::kIntermolecular,
                     {}},
+        // 2Na2O2 + 2CO2 = 2Na2CO3 + O2: CO2's oxygen stays −2; of the peroxide's four O two
+        // fall to −2, two rise to 0. Na2CO3's three O are no multiple of the peroxide's two.
+        BalanceCase{"PeroxideDisproportionation",
+                    "Na2O2+CO2=Na2CO3+O2",
+                    {{"2O(-1) + 2e → 2O(-2)", 1, "Na2O2"}, {"2O(-1) − 2e → O2(0)", 1, "Na2O2"}},
+                    2,
+                    2,
+                    RedoxKind::kDisproportionation,
+                    {}},
+        // 3Fe3O4 + 28HNO3 = 9Fe(NO3)3 + NO + 14H2O: nine Fe rise by 1/3 each.
+        BalanceCase{"AverageState",
+                    "Fe3O4+HNO3=Fe(NO3)3+NO+H2O",
+                    {{"3Fe(+8/3) − 1e → 3Fe(+3)", 3, "Fe3O4"}, {"N(+5) + 3e → N(+2)", 1, "HNO3"}},
+                    3,
+                    3,
+                    RedoxKind::kIntermolecular,
+                    {}},
         // 3Cu + 8HNO3 = 3Cu(NO3)2 + 2NO + 4H2O: six N stay +5, two fall to +2.
         BalanceCase{"AcidPartlySpectator",
                     "Cu+HNO3=Cu(NO3)2+NO+H2O",
