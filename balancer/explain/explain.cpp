@@ -44,26 +44,29 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
     Explanation explanation;
     std::vector<SpeciesStates> states;
     std::vector<MolarMass> masses;
+    states.reserve(reaction.species.size());
+    masses.reserve(reaction.species.size());
+    explanation.species.reserve(reaction.species.size());
     bool determined = true;
     for (const Species& species : reaction.species) {
         Check(out_of_time);
-        explanation.species.push_back(
-            SpeciesExplanation{OxidationStates(species), MolarMassOf(species)});
-        states.push_back(explanation.species.back().states);
-        masses.push_back(explanation.species.back().molar_mass);
+        states.push_back(OxidationStates(species));
+        masses.push_back(MolarMassOf(species));
         determined = determined && states.back().Determined();
     }
     Check(out_of_time);
     explanation.mass_balance = MassBalanceOf(reaction, coefficients, masses);
     if (!determined) {
         explanation.verdict = RedoxVerdict::kUndetermined;
-        return explanation;
+    } else if ((explanation.redox = BalanceElectrons(reaction, coefficients, states))) {
+        explanation.verdict = RedoxVerdict::kRedox;
+        Check(out_of_time);
+        explanation.half_reactions = BalanceHalfReactions(reaction, *explanation.redox);
     }
-    explanation.redox = BalanceElectrons(reaction, coefficients, states);
-    if (!explanation.redox) return explanation;
-    explanation.verdict = RedoxVerdict::kRedox;
-    Check(out_of_time);
-    explanation.half_reactions = BalanceHalfReactions(reaction, *explanation.redox);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        explanation.species.push_back(
+            SpeciesExplanation{std::move(states[i]), std::move(masses[i])});
+    }
     return explanation;
 }
 

@@ -179,7 +179,9 @@ SpeciesStates OxidationStates(const Species& species) {
         reading = ReadWhole(species);
         states = StatesOfPieces(reading, 0);
     }
-    for (const AtomCount& total : CountAtoms(species.formula)) {
+    const std::vector<AtomCount> totals = CountAtoms(species.formula);
+    result.elements.reserve(totals.size());
+    for (const AtomCount& total : totals) {
         ElementState element{total.element, total.atoms, std::nullopt, {}};
         std::vector<Entry> entries;
         bool open = !states.has_value();
