@@ -138,6 +138,20 @@ std::string StatesText(const SpeciesStates& states) {
     return text;
 }
 
+std::string MolarMassText(const MolarMass& mass) {
+    std::string text = DecimalText(mass.grams_per_mole) + " г/моль";
+    if (mass.Standard()) return text;
+    std::string symbols;
+    for (const int element : mass.without_standard_weight) {
+        symbols += (symbols.empty() ? "" : ", ") + std::string(ElementSymbol(element));
+    }
+    const bool one = mass.without_standard_weight.size() == 1;
+    return text + " (у " + symbols +
+           (one ? " нет стандартной атомной массы: взято массовое число"
+                : " нет стандартных атомных масс: взяты массовые числа") +
+           " самого долгоживущего изотопа)";
+}
+
 std::string ElectronBalanceText(const Reaction& reaction, const Explanation& explanation) {
     if (explanation.verdict == RedoxVerdict::kNotRedox) {
         return "Степени окисления не меняются: реакция не окислительно-восстановительная.\n";

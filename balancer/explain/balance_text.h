@@ -18,6 +18,10 @@ std::string HalfReactionText(const HalfReaction& half);
 /// "C ?, N ?, H +1, O -2" where the rules leave states open.
 std::string StatesText(const SpeciesStates& states);
 
+/// A molar mass to three decimals: "158.032 г/моль", saying where a mass number stands in for
+/// an element's weight.
+std::string MolarMassText(const MolarMass& mass);
+
 /// The electron balance as plain Russian text (UTF-8) a student copies into a notebook, one row
 /// a line, the multipliers behind vertical bars in a column:
 ///

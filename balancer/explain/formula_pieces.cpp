@@ -138,8 +138,8 @@ class PieceReader {
             AddGroup(group, times * unit.count);
             return;
         }
-        // A bracket that is no known group ([Fe(CN)6], (NH3)... not alone): its atoms stay with
-        // the part, its known groups are taken out.
+        // A bracket that is no known group ([Fe(CN)6]): its own atoms stay with the part, the
+        // known groups inside it (CN) are taken out.
         for (const Part& inner : unit.group) {
             for (const Unit& inner_unit : inner.units) {
                 ReadUnit(inner_unit, times * unit.count * inner.count);

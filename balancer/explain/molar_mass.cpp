@@ -10,7 +10,7 @@ MolarMass MolarMassOf(const Species& species) {
     for (const AtomCount& atom : CountAtoms(species.formula)) {
         const AtomicWeight& weight = AtomicWeightOf(atom.element);
         mass.grams_per_mole += weight.value * atom.atoms;
-        mass.standard = mass.standard && weight.standard;
+        if (!weight.standard) mass.without_standard_weight.push_back(atom.element);
     }
     return mass;
 }

@@ -11,9 +11,10 @@ namespace zentavir::balancer::explain {
 /// A species' molar mass in g/mol, exact from the table of atomic weights.
 struct MolarMass {
     mpq_class grams_per_mole;
-    /// False when the species holds an element with no standard atomic weight, whose mass
-    /// number stands in for it (Tc, Pm, Po and beyond U).
-    bool standard = true;
+    /// The elements of the species that have no standard atomic weight, whose mass numbers
+    /// stand in for it (Tc, Pm, Po and beyond U): the mass is then an estimate, and says so.
+    std::vector<int> without_standard_weight;
+    bool Standard() const { return without_standard_weight.empty(); }
 };
 
 /// The molar mass of `species`. The electron's is 0: its 0.00055 g/mol is left out, as it is for
