@@ -56,6 +56,8 @@ std::string KindText(RedoxKind kind) {
             return "реакция диспропорционирования";
         case RedoxKind::kComproportionation:
             return "реакция конпропорционирования";
+        case RedoxKind::kHalfReaction:
+            return "полуреакция, записанная с электронами";
     }
     return {};
 }

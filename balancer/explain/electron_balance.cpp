@@ -176,6 +176,7 @@ class BalanceMaker {
         if (any_pair([](const auto& up, const auto& down) { return up.to == down.to; })) {
             return RedoxKind::kComproportionation;
         }
+        if (balance.oxidized.empty() || balance.reduced.empty()) return RedoxKind::kHalfReaction;
         const std::size_t first = changes_.front().from_species;
         const bool one_species = std::all_of(changes_.begin(), changes_.end(), [&](const auto& c) {
             return c.from_species == first;
@@ -299,6 +300,8 @@ std::string_view KindName(RedoxKind kind) {
             return "disproportionation";
         case RedoxKind::kComproportionation:
             return "comproportionation";
+        case RedoxKind::kHalfReaction:
+            return "half-reaction";
     }
     return "intermolecular";
 }

@@ -18,9 +18,11 @@ enum class RedoxKind {
     kIntramolecular,      ///< both are one species: KClO3 = KCl + O2
     kDisproportionation,  ///< atoms of one element in one state both rise and fall: Cl2 + KOH
     kComproportionation,  ///< atoms of one element in two states meet in one: H2S + SO2 = S
+    kHalfReaction,        ///< written with electrons, only given up or only taken: Fe{3+} + e
 };
 
-/// "intermolecular", "intramolecular", "disproportionation", "comproportionation".
+/// "intermolecular", "intramolecular", "disproportionation", "comproportionation",
+/// "half-reaction".
 std::string_view KindName(RedoxKind kind);
 
 /// Atoms of one element that go from one state to another in the balanced equation.

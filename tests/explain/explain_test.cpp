@@ -43,6 +43,7 @@ TEST(Explain, AHalfReactionWrittenWithElectrons) {
     const Explanation explanation = Explain(balanced.reaction, balanced.coefficients);
     ASSERT_EQ(explanation.verdict, RedoxVerdict::kRedox);
     EXPECT_EQ(explanation.redox->electrons, 1);
+    EXPECT_EQ(explanation.redox->kind, RedoxKind::kHalfReaction);
     ASSERT_EQ(explanation.redox->rows.size(), 1u);
     EXPECT_EQ(BalanceRowText(explanation.redox->rows[0]), "Fe(+3) + 1e → Fe(+2)");
     EXPECT_TRUE(explanation.species[1].states.elements.empty());
