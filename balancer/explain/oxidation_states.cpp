@@ -8,6 +8,24 @@
 namespace zentavir::balancer::explain {
 namespace {
 
+// The verdict of the rules on one piece of a species.
+enum class PieceVerdict {
+    kDetermined,    // every element has its state, and they add up to the charge
+    kOpen,          // the rules leave some open
+    kContradicted,  // the rules give states that do not add up to the charge
+};
+
+struct PieceStates {
+    PieceVerdict verdict = PieceVerdict::kDetermined;
+    std::vector<std::optional<mpq_class>> states;  // one per atom count given
+};
+
+// The states of `atoms` (one piece, with charge `charge`) by the rules of OxidationStates. In a
+// piece of a larger compound (`in_compound`), a lone element the rules fix must have its fixed
+// state: K2 left of MnO4 in K2MnO4 cannot carry +1, which is how the manganate is told apart.
+PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
+                          bool in_compound);
+
 constexpr int kHydrogen = 1;
 constexpr int kBoron = 5;
 constexpr int kCarbon = 6;
@@ -16,7 +34,7 @@ constexpr int kFluorine = 9;
 constexpr int kAluminium = 13;
 
 struct ReadingStates {
-    std::vector<mpq_class> charge;  ///< each piece's
+    std::vector<mpq_class> charge;  // each piece's
     std::vector<PieceStates> states;
 };
 
@@ -73,13 +91,6 @@ std::optional<int> FixedState(int element) {
     if (t.alkaline_earth) return 2;
     if (element == kAluminium) return 3;
     return std::nullopt;
-}
-
-}  // namespace
-
-bool SpeciesStates::Determined() const {
-    return std::all_of(elements.begin(), elements.end(),
-                       [](const ElementState& e) { return e.state.has_value(); });
 }
 
 PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
@@ -165,6 +176,13 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& 
         result.verdict = PieceVerdict::kContradicted;
     }
     return result;
+}
+
+}  // namespace
+
+bool SpeciesStates::Determined() const {
+    return std::all_of(elements.begin(), elements.end(),
+                       [](const ElementState& e) { return e.state.has_value(); });
 }
 
 SpeciesStates OxidationStates(const Species& species) {

@@ -43,31 +43,14 @@ struct SpeciesStates {
 /// charge shared out); F −1; alkali metals +1, alkaline-earth metals +2, Al +3; H +1, −1 with
 /// metals (and boron) alone; O −2, or what the others leave it when the rules above fixed them
 /// all (peroxides −1, superoxides −1/2, OF2 +2); Cl, Br, I −1 in a binary compound with a less
-/// electronegative element, and in carbon compounds; the last element from the charge. Where
-/// more than one is left, the most electronegative takes its lowest state (8 − group), until
-/// one is left: KSCN gives N −3, S −2, C +4. Open where that would have to choose between
-/// metals (CuFeS2: Cu and Fe), or in a compound of carbon and hydrogen where another element
-/// than carbon is left (C6H5NO2: N is −3 in amines, +3 in nitro groups); a compound whose only
-/// open element is carbon gets carbon's average (C2H5OH: −2), as redox balances of organic
-/// compounds use.
+/// electronegative element, and in compounds of carbon and hydrogen; the last element from the
+/// charge. Where more than one is left, the most electronegative takes its lowest state (8 −
+/// group), until one is left: KSCN gives N −3, S −2, C +4. Open where that would have to choose
+/// between metals (CuFeS2: Cu and Fe), or in a compound of carbon and hydrogen where another
+/// element than carbon is left (C6H5NO2: N is −3 in amines, +3 in nitro groups); a compound whose
+/// only open element is carbon gets carbon's average (C2H5OH: −2), as redox balances of organic
+/// compounds use. Known ions and molecules (NH4, NO3, CN, NH3...) and hydrate parts are given
+/// their states each (ReadPieces); where they contradict the rules, the species is read whole.
 SpeciesStates OxidationStates(const Species& species);
-
-/// The verdict of the rules on one piece of a species.
-enum class PieceVerdict {
-    kDetermined,    ///< every element has its state, and they add up to the charge
-    kOpen,          ///< the rules leave some open
-    kContradicted,  ///< the rules give states that do not add up to the charge
-};
-
-struct PieceStates {
-    PieceVerdict verdict = PieceVerdict::kDetermined;
-    std::vector<std::optional<mpq_class>> states;  ///< one per atom count given
-};
-
-/// The states of `atoms` (one piece, with charge `charge`) by the rules above. In a piece of a
-/// larger compound (`in_compound`), a lone element the rules fix must have its fixed state: K2
-/// left of MnO4 in K2MnO4 cannot carry +1, which is how the manganate is told apart.
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
-                          bool in_compound = false);
 
 }  // namespace zentavir::balancer::explain
