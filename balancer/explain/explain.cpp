@@ -1,0 +1,73 @@
+#include "balancer/explain/explain.h"
+
+#include <map>
+
+#include "balancer/reaction/elements.h"
+#include "balancer/explain/formula_pieces.h"
+
+namespace zentavir::balancer::explain {
+namespace {
+
+void Check(const OutOfTime& out_of_time) {
+    if (out_of_time && out_of_time()) throw ExplainOutOfTime();
+}
+
+void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
+    if (coefficients.size() != reaction.species.size()) {
+        throw std::invalid_argument("one coefficient per species is needed");
+    }
+    std::map<int, mpz_class> atoms;
+    mpz_class charge;
+    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
+        if (sgn(coefficients[i]) <= 0) throw std::invalid_argument("a coefficient is not positive");
+        const Species& species = reaction.species[i];
+        const int sign = species.side == Side::kLeft ? 1 : -1;
+        for (const AtomCount& atom : CountAtoms(species.formula)) {
+            atoms[atom.element] += sign * coefficients[i] * atom.atoms;
+        }
+        charge += sign * coefficients[i] * species.charge;
+    }
+    for (const auto& [element, left] : atoms) {
+        if (sgn(left) != 0) {
+            throw std::invalid_argument("the coefficients do not balance " +
+                                        std::string(ElementSymbol(element)));
+        }
+    }
+    if (sgn(charge) != 0) throw std::invalid_argument("the coefficients do not balance the charge");
+}
+
+}  // namespace
+
+Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+                    const OutOfTime& out_of_time) {
+    RequireBalance(reaction, coefficients);
+    Explanation explanation;
+    std::vector<SpeciesStates> states;
+    std::vector<MolarMass> masses;
+    states.reserve(reaction.species.size());
+    masses.reserve(reaction.species.size());
+    explanation.species.reserve(reaction.species.size());
+    bool determined = true;
+    for (const Species& species : reaction.species) {
+        Check(out_of_time);
+        states.push_back(OxidationStates(species));
+        masses.push_back(MolarMassOf(species));
+        determined = determined && states.back().Determined();
+    }
+    Check(out_of_time);
+    explanation.mass_balance = MassBalanceOf(reaction, coefficients, masses);
+    if (!determined) {
+        explanation.verdict = RedoxVerdict::kUndetermined;
+    } else if ((explanation.redox = BalanceElectrons(reaction, coefficients, states))) {
+        explanation.verdict = RedoxVerdict::kRedox;
+        Check(out_of_time);
+        explanation.half_reactions = BalanceHalfReactions(reaction, *explanation.redox);
+    }
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        explanation.species.push_back(
+            SpeciesExplanation{std::move(states[i]), std::move(masses[i])});
+    }
+    return explanation;
+}
+
+}  // namespace zentavir::balancer::explain

@@ -1,0 +1,190 @@
+#include "balancer/explain/formula_pieces.h"
+
+#include "balancer/reaction/elements.h"
+#include "balancer/explain/element_traits.h"
+
+namespace zentavir::balancer::explain {
+namespace {
+
+void AddAtoms(std::vector<AtomCount>& atoms, int element, const mpz_class& count) {
+    for (AtomCount& atom : atoms) {
+        if (atom.element == element) {
+            atom.atoms += count;
+            return;
+        }
+    }
+    atoms.push_back(AtomCount{element, count});
+}
+
+void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const mpz_class& times);
+
+void AddUnits(std::vector<AtomCount>& atoms, const std::vector<Unit>& units,
+              const mpz_class& times) {
+    for (const Unit& unit : units) {
+        if (unit.element != 0) {
+            AddAtoms(atoms, unit.element, times * unit.count);
+        } else {
+            AddFormula(atoms, unit.group, times * unit.count);
+        }
+    }
+}
+
+void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const mpz_class& times) {
+    for (const Part& part : formula) AddUnits(atoms, part.units, times * part.count);
+}
+
+std::string LabelOf(const std::vector<AtomCount>& atoms) {
+    std::string label;
+    for (const AtomCount& atom : atoms) {
+        label += ElementSymbol(atom.element);
+        if (atom.atoms != 1) label += atom.atoms.get_str();
+    }
+    return label;
+}
+
+// The known group a bracketed group is, when it holds only plain atoms written as one.
+const KnownGroup* KnownGroupIn(const Formula& group) {
+    if (group.size() != 1) return nullptr;
+    std::vector<GroupAtom> atoms;
+    for (const Unit& unit : group.front().units) {
+        if (unit.element == 0) return nullptr;
+        atoms.push_back(GroupAtom{unit.element, unit.count});
+    }
+    return FindKnownGroup(atoms);
+}
+
+bool SameAtom(const Unit& unit, const GroupAtom& atom) {
+    return unit.element != 0 && unit.element == atom.element && unit.count == atom.count;
+}
+
+const KnownGroup& Disulfide() {
+    static const KnownGroup disulfide{"S2", {{16, 2}}, GroupRole::kAnion, {-2}};
+    return disulfide;
+}
+
+class PieceReader {
+  public:
+    explicit PieceReader(PieceReading& reading) : reading_(reading) {}
+
+    void ReadPart(const Part& part, std::size_t index, long charge) {
+        part_ = index;
+        copies_ = part.count;
+        remainder_ = Piece{{}, {}, copies_, nullptr, index};
+        const std::vector<Unit>& units = part.units;
+        std::size_t from = 0;
+        std::size_t to = units.size();
+        bool cation = false;
+        // A salt of ammonium starts with NH4 written plainly: NH4NO3, NH4Cl.
+        if (units.size() > 2 && units[0].element == 7 && units[0].count == 1 &&
+            units[1].element == 1 && units[1].count == 4) {
+            AddGroup(FindKnownGroup(std::vector<GroupAtom>{{7, 1}, {1, 4}}), 1);
+            from = 2;
+            cation = true;
+        }
+        if (const KnownGroup* anion = TrailingAnion(units, from, cation)) {
+            AddGroup(anion, 1);
+            to -= anion->atoms.size();
+        }
+        for (std::size_t i = from; i < to; ++i) ReadUnit(units[i], 1);
+        remainder_.label = LabelOf(remainder_.atoms);
+        reading_.remainder.push_back(reading_.pieces.size());
+        reading_.part_charge.push_back(charge);
+        reading_.pieces.push_back(std::move(remainder_));
+    }
+
+  private:
+    // The anion a salt's formula ends with, written plainly (K2Cr2O7, NaHCO3, H2SO4), where what
+    // stands before it is a cation: metals, hydrogen, NH4 or groups in brackets. CH3COOH does not
+    // end with the hydroxide ion.
+    const KnownGroup* TrailingAnion(const std::vector<Unit>& units, std::size_t from,
+                                    bool cation) const {
+        const auto cation_before = [&](std::size_t end) {
+            bool any = cation;
+            for (std::size_t i = from; i < end; ++i) {
+                const Unit& unit = units[i];
+                if (unit.element != 0 && unit.element != 1 && !TraitsOf(unit.element).metal) {
+                    return false;
+                }
+                any = true;
+            }
+            return any;
+        };
+        for (const KnownGroup* anion : AnionsLongestFirst()) {
+            const std::size_t length = anion->atoms.size();
+            if (units.size() - from < length) continue;
+            const std::size_t start = units.size() - length;
+            bool same = true;
+            for (std::size_t k = 0; k < length && same; ++k) {
+                same = SameAtom(units[start + k], anion->atoms[k]);
+            }
+            if (same && cation_before(start)) return anion;
+        }
+        // Pyrite and its kin hold the disulfide ion: FeS2 is Fe(+2) and S2(2−).
+        if (!cation && units.size() - from == 2 && units[from].element != 0 &&
+            units[from].count == 1 && FormsDisulfide(units[from].element) &&
+            SameAtom(units[from + 1], GroupAtom{16, 2})) {
+            return &Disulfide();
+        }
+        return nullptr;
+    }
+
+    // `times`: how many of `unit` one copy of the part holds beyond its own count.
+    void ReadUnit(const Unit& unit, const mpz_class& times) {
+        if (unit.element != 0) {
+            AddAtoms(remainder_.atoms, unit.element, times * unit.count);
+            return;
+        }
+        if (const KnownGroup* group = KnownGroupIn(unit.group)) {
+            AddGroup(group, times * unit.count);
+            return;
+        }
+        // A bracket that is no known group ([Fe(CN)6]): its own atoms stay with the part, the
+        // known groups inside it (CN) are taken out.
+        for (const Part& inner : unit.group) {
+            for (const Unit& inner_unit : inner.units) {
+                ReadUnit(inner_unit, times * unit.count * inner.count);
+            }
+        }
+    }
+
+    // `times`: how many of the group one copy of the part holds.
+    void AddGroup(const KnownGroup* group, const mpz_class& times) {
+        Piece piece{std::string(group->text), {}, copies_ * times, group, part_};
+        for (const GroupAtom& atom : group->atoms) AddAtoms(piece.atoms, atom.element, atom.count);
+        reading_.pieces.push_back(std::move(piece));
+    }
+
+    PieceReading& reading_;
+    Piece remainder_;
+    std::size_t part_ = 0;
+    mpz_class copies_ = 1;  // the part's own count: 5 in CuSO4*5H2O
+};
+
+}  // namespace
+
+std::vector<AtomCount> CountAtoms(const Formula& formula) {
+    std::vector<AtomCount> atoms;
+    AddFormula(atoms, formula, 1);
+    return atoms;
+}
+
+PieceReading ReadPieces(const Species& species) {
+    PieceReading reading;
+    PieceReader reader(reading);
+    for (std::size_t i = 0; i < species.formula.size(); ++i) {
+        reader.ReadPart(species.formula[i], i, i == 0 ? species.charge : 0);
+    }
+    return reading;
+}
+
+PieceReading ReadWhole(const Species& species) {
+    PieceReading reading;
+    Piece whole{{}, CountAtoms(species.formula), 1, nullptr, 0};
+    whole.label = LabelOf(whole.atoms);
+    reading.pieces.push_back(std::move(whole));
+    reading.remainder.push_back(0);
+    reading.part_charge.push_back(species.charge);
+    return reading;
+}
+
+}  // namespace zentavir::balancer::explain

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gmpxx.h>
+
+#include <vector>
+
+#include "balancer/reaction/reaction.h"
+
+namespace zentavir::balancer::explain {
+
+/// A species' molar mass in g/mol, exact from the table of atomic weights.
+struct MolarMass {
+    mpq_class grams_per_mole;
+    /// The elements of the species that have no standard atomic weight, whose mass numbers
+    /// stand in for it (Tc, Pm, Po and beyond U): the mass is then an estimate, and says so.
+    std::vector<int> without_standard_weight;
+    bool Standard() const { return without_standard_weight.empty(); }
+};
+
+/// The molar mass of `species`. The electron's is 0: its 0.00055 g/mol is left out, as it is for
+/// the charges of ions.
+MolarMass MolarMassOf(const Species& species);
+
+/// The mass balance of the equation as written: coefficient × molar mass added on each side.
+struct MassBalance {
+    mpq_class left;
+    mpq_class right;
+    bool Equal() const { return left == right; }
+};
+
+/// The mass balance of `reaction` with its balanced `coefficients`.
+MassBalance MassBalanceOf(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+                          const std::vector<MolarMass>& masses);
+
+}  // namespace zentavir::balancer::explain

@@ -1,0 +1,84 @@
+// The cost of explaining a balanced reaction beside that of balancing it: for each reaction,
+// Balance alone (from the reaction as read), Explain alone (from the reaction and its balance),
+// and the two together. Explain does no search, so its cost should stay of the order of a bare
+// balance's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include "balancer/solver/balance.h"
+#include "balancer/explain/explain.h"
+#include "balancer/reaction/read_reaction.h"
+
+namespace {
+
+using namespace zentavir::balancer;
+
+struct Named {
+    const char* name;
+    const char* reaction;
+};
+
+constexpr Named kReactions[] = {
+    {"Permanganate", "KMnO4+HCl=KCl+MnCl2+Cl2+H2O"},
+    {"Pyrite", "FeS2+O2=Fe2O3+SO2"},
+    {"ArsenicSulfide", "As2S3+HNO3+H2O=H3AsO4+H2SO4+NO"},
+    {"IonicAcid", "MnO4{-}+Fe{2+}+H{+}=Mn{2+}+Fe{3+}+H2O"},
+    {"Ferrocyanide", "K4[Fe(CN)6]+KMnO4+H2SO4=KHSO4+Fe2(SO4)3+MnSO4+HNO3+CO2+H2O"},
+    {"NotRedox", "Ca3(PO4)2+H2SO4+H2O=CaSO4*2H2O+H3PO4"},
+};
+
+Reaction Read(const char* text) {
+    auto read = ReadReaction(text);
+    if (!std::holds_alternative<Reaction>(read)) {
+        std::fprintf(stderr, "cannot read %s\n", text);
+        std::exit(1);
+    }
+    return std::get<Reaction>(read);
+}
+
+Balanced BalanceOf(const Reaction& reaction, const char* text) {
+    auto balanced = Balance(reaction);
+    if (!std::holds_alternative<Balanced>(balanced)) {
+        std::fprintf(stderr, "cannot balance %s\n", text);
+        std::exit(1);
+    }
+    return std::get<Balanced>(balanced);
+}
+
+void Register() {
+    for (const Named& named : kReactions) {
+        const Reaction reaction = Read(named.reaction);
+        const Balanced balanced = BalanceOf(reaction, named.reaction);
+        const std::string name(named.name);
+        benchmark::RegisterBenchmark(("Balance/" + name).c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(Balance(reaction));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Explain/" + name).c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(explain::Explain(reaction, balanced.coefficients));
+            }
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BalanceAndExplain/" + name).c_str(), [=](benchmark::State&
+                                                                                    state) {
+            for (auto _ : state) {
+                const auto outcome = Balance(reaction);
+                benchmark::DoNotOptimize(
+                    explain::Explain(reaction, std::get<Balanced>(outcome).coefficients));
+            }
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
