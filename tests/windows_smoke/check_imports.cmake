@@ -1,4 +1,5 @@
 # cmake -DOBJDUMP=... -DPROGRAM=x.exe -P check_imports.cmake: fails when PROGRAM imports a DLL
+cmake_minimum_required(VERSION 3.25)
 # that Windows does not have itself (libstdc++, libgcc, libwinpthread, or any library's own).
 set(windows_dlls advapi32 bcrypt crypt32 gdi32 iphlpapi kernel32 msvcrt normaliz ntdll ole32
     secur32 shell32 user32 wldap32 ws2_32)

@@ -23,7 +23,7 @@ namespace {
 TEST(gmpxx, multiplies_big_numbers) {
     mpz_class a("123456789012345678901234567890123456789");
     mpz_class b("987654321098765432109876543210987654321");
-    EXPECT_EQ((a * b).get_str(),
+    EXPECT_EQ(mpz_class(a * b).get_str(),
               "121932631137021795226185032733866788594487120865336229233322374638011112635269");
 }
 
