@@ -1,0 +1,22 @@
+# cmake -DOBJDUMP=... -DPROGRAM=x.exe -P check_imports.cmake: fails when PROGRAM imports a DLL
+cmake_minimum_required(VERSION 3.25)
+# that Windows does not have itself (libstdc++, libgcc, libwinpthread, or any library's own).
+set(windows_dlls advapi32 bcrypt crypt32 gdi32 iphlpapi kernel32 msvcrt normaliz ntdll ole32
+    secur32 shell32 user32 wldap32 ws2_32)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+set(foreign "")
+foreach(line IN LISTS imports)
+  string(REGEX REPLACE "DLL Name: ([^.]+)\\.dll$" "\\1" name "${line}")
+  string(TOLOWER "${name}" name)
+  message(STATUS "imports ${name}.dll")
+  if(NOT name IN_LIST windows_dlls)
+    list(APPEND foreign "${name}.dll")
+  endif()
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${PROGRAM} needs DLLs that Windows lacks: ${foreign}")
+endif()
