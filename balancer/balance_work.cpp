@@ -90,7 +90,7 @@ bool IsQuickToBalance(const Reaction& reaction) {
 
 bool IsQuickToAnswer(std::string_view typed) {
     const auto quick = [](std::string_view text) {
-        const Outcome<Reaction> reaction = ReadReaction(text);
+        const OrRefusal<Reaction> reaction = ReadReaction(text);
         const auto* read = std::get_if<Reaction>(&reaction);
         return read == nullptr || IsQuickToBalance(*read);
     };

@@ -26,6 +26,6 @@ inline constexpr int kMaxNesting = 32;
 ///
 /// White space may stand around signs and arrows and after a coefficient. Coefficients are
 /// ignored. Charges and electrons are refused: the tool cannot show them.
-Outcome<Reaction> ReadReaction(std::string_view text);
+OrRefusal<Reaction> ReadReaction(std::string_view text);
 
 }  // namespace zentavir::balancer
