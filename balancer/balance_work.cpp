@@ -85,7 +85,7 @@ bool IsQuickToBalance(const Reaction& reaction) {
             rows.at(row, j) = Residue(std::int64_t{reaction.species[j].charge});
         }
     }
-    return species - rows.Reduce().size() <= 1;
+    return species - rows.RowReduce().size() <= 1;
 }
 
 bool IsQuickToAnswer(std::string_view typed) {
