@@ -1,8 +1,5 @@
 #include "command/balance_command.h"
 
-#include "answer/check_answer.h"
-#include "answer/convert_equation_markup.h"
-#include "answer/cut_equation.h"
 #include "client/encode_reaction.h"
 #include "client/fetch_text.h"
 #include "client/service_addresses.h"
@@ -28,17 +25,7 @@ CheckedAnswer RunBalanceCommand(const PressBoxes& boxes, HttpClient& http_client
     AppendLineToBox(boxes.status, FetchText(http_client, HomeAddress(hosts.home)));
     boxes.status.SetText("");
     AppendLineToBox(boxes.status, FetchText(http_client, balance_address));
-
-    // The answer is read back out of the status box, which is the buffer every search runs on.
-    const Text answer = boxes.status.GetText();
-    if (CheckAnswer(answer) == Verdict::kFail) {
-        boxes.status.SetText(Text(kFailText));
-        return {Verdict::kFail, answer};
-    }
-    boxes.status.SetText(FirstCut(answer));
-    const Text equation_markup = SecondCut(boxes.status.GetText());
-    boxes.result.SetText(ConvertEquationMarkup(equation_markup));
-    return {Verdict::kPass, answer};
+    return ShowAnswer(boxes.status, boxes.result);
 }
 
 }  // namespace zentavir
