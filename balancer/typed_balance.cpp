@@ -65,8 +65,9 @@ OrRefusal<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_way
                                      const SearchLimits& limits) {
     OrRefusal<Reaction> reaction = ReadReaction(typed);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) {
-        if (refusal->hint.empty() && refusal->kind != RefusalKind::kTooLong)
+        if (refusal->hint.empty() && refusal->kind != RefusalKind::kTooLong) {
             FindZeroForO(typed, *refusal);
+        }
         return std::move(*refusal);
     }
     OrRefusal<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);

@@ -471,8 +471,9 @@ class Reader {
             if (Peek() != '+') break;
             ++at_;
             SkipSpace();
-            if (AtSpeciesEnd())
+            if (AtSpeciesEnd()) {
                 FailAt(at_, "после «+» ожидалось вещество", RefusalKind::kUnreadable);
+            }
         }
         if (side == Side::kLeft) {
             const std::size_t arrow = ArrowLength();
