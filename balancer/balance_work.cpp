@@ -85,12 +85,12 @@ bool IsQuickToBalance(const Reaction& reaction) {
             rows.at(row, j) = Residue(std::int64_t{reaction.species[j].charge});
         }
     }
-    return species - rows.Reduce().size() <= 1;
+    return species - rows.RowReduce().size() <= 1;
 }
 
 bool IsQuickToAnswer(std::string_view typed) {
     const auto quick = [](std::string_view text) {
-        const Outcome<Reaction> reaction = ReadReaction(text);
+        const OrRefusal<Reaction> reaction = ReadReaction(text);
         const auto* read = std::get_if<Reaction>(&reaction);
         return read == nullptr || IsQuickToBalance(*read);
     };

@@ -42,8 +42,8 @@ void FindZeroForO(std::string_view typed, Refusal& refusal) {
 
 }  // namespace
 
-Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
-    Outcome<Reaction> reaction = ReadReaction(text);
+OrRefusal<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
+    OrRefusal<Reaction> reaction = ReadReaction(text);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) return std::move(*refusal);
     return Balance(std::get<Reaction>(reaction), limits);
 }
@@ -61,16 +61,18 @@ std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed) {
     return candidates;
 }
 
-Outcome<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
-                                   const SearchLimits& limits) {
-    Outcome<Reaction> reaction = ReadReaction(typed);
+OrRefusal<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
+                                     const SearchLimits& limits) {
+    OrRefusal<Reaction> reaction = ReadReaction(typed);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) {
-        if (refusal->hint.empty() && refusal->code != "too-long") FindZeroForO(typed, *refusal);
+        if (refusal->hint.empty() && refusal->kind != RefusalKind::kTooLong) {
+            FindZeroForO(typed, *refusal);
+        }
         return std::move(*refusal);
     }
-    Outcome<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);
+    OrRefusal<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);
     if (auto* refusal = std::get_if<Refusal>(&balanced)) {
-        if (refusal->code != "too-many-ways") FindZeroForO(typed, *refusal);
+        if (refusal->kind != RefusalKind::kTooManyWays) FindZeroForO(typed, *refusal);
         return std::move(*refusal);
     }
     return TypedBalance{std::move(std::get<Reaction>(reaction)),

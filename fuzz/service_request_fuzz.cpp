@@ -128,13 +128,13 @@ void CheckShownText(std::string_view value) {
 // A reaction taken for quick work, answered at once, must never need the search: the balancer
 // gives it the same outcome without any search time.
 void CheckQuickWork(const std::string& text) {
-    const Outcome<Reaction> reaction = ReadReaction(text);
+    const OrRefusal<Reaction> reaction = ReadReaction(text);
     const auto* read = std::get_if<Reaction>(&reaction);
     if (read == nullptr || !IsQuickToBalance(*read)) return;
     SearchLimits no_search_time;
     no_search_time.max_time = std::chrono::milliseconds(0);
-    const Outcome<Balanced> full = Balance(*read);
-    const Outcome<Balanced> without = Balance(*read, no_search_time);
+    const OrRefusal<Balanced> full = Balance(*read);
+    const OrRefusal<Balanced> without = Balance(*read, no_search_time);
     FUZZ_CHECK(full.index() == without.index());
     if (const auto* balanced = std::get_if<Balanced>(&full)) {
         FUZZ_CHECK(balanced->coefficients == std::get<Balanced>(without).coefficients);

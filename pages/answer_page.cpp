@@ -175,27 +175,25 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
         charged += species.formula.empty() ? "e" : species.written;
     }
     if (charged.empty()) return std::nullopt;
-    return Refusal{"заряды (" + charged +
-                       ") программа показать не может: ионы и электроны с зарядами показывает "
-                       "веб-страница сервиса",
-                   "charges-on-web-page",
-                   charged,
-                   0,
-                   {},
-                   std::string(typed)};
+    return Refusal{.kind = RefusalKind::kChargesOnWebPage,
+                   .reason = "заряды (" + charged +
+                             ") программа показать не может: ионы и электроны с зарядами "
+                             "показывает веб-страница сервиса",
+                   .species = charged,
+                   .corrected = std::string(typed)};
 }
 
 }  // namespace
 
 std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
-    const Outcome<TypedBalance> answer = BalanceTyped(reaction_text);
+    const OrRefusal<TypedBalance> answer = BalanceTyped(reaction_text);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal).value();
         return RefusalPage(*refusal, reaction_text);
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
     if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
+        if (outcome != nullptr) *outcome = OutcomeOf(*refusal).value();
         return RefusalPage(*refusal, reaction_text);
     }
     if (outcome != nullptr) *outcome = BalanceOutcome::kBalanced;

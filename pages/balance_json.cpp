@@ -67,7 +67,7 @@ json BalanceBody(const TypedBalance& balance) {
 }
 
 json FailureBody(const Refusal& refusal) {
-    json error = {{"code", refusal.code},
+    json error = {{"code", RefusalCode(refusal.kind)},
                   {"message", refusal.reason},
                   {"species", refusal.species.empty() ? json(nullptr) : json(refusal.species)},
                   {"position", refusal.position == 0 ? json(nullptr) : json(refusal.position)}};
@@ -84,7 +84,9 @@ std::string Written(const json& body) {
 }
 
 JsonAnswer BadRequest(std::string message) {
-    return {400, Written(FailureBody(Refusal{std::move(message), "bad-request", {}, 0, {}, {}})),
+    return {400,
+            Written(FailureBody(
+                Refusal{.kind = RefusalKind::kBadRequest, .reason = std::move(message)})),
             std::nullopt};
 }
 
@@ -96,7 +98,7 @@ JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
     }
-    const Outcome<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
+    const OrRefusal<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
     }
@@ -105,12 +107,9 @@ JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
 
 std::string BusyJson() {
     return Written(FailureBody(
-        Refusal{"служба занята другими долгими поисками: попробуйте ещё раз через минуту",
-                "busy",
-                {},
-                0,
-                {},
-                {}}));
+        Refusal{.kind = RefusalKind::kBusy,
+                .reason = "служба занята другими долгими поисками: попробуйте ещё раз через "
+                          "минуту"}));
 }
 
 }  // namespace zentavir::balancer

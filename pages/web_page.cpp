@@ -94,10 +94,10 @@ std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outco
         AppendTail(out);
         return out;
     }
-    const Outcome<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
+    const OrRefusal<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
     if (outcome != nullptr) {
         const auto* refusal = std::get_if<Refusal>(&answer);
-        *outcome = refusal != nullptr ? OutcomeOf(*refusal) : BalanceOutcome::kBalanced;
+        *outcome = refusal != nullptr ? OutcomeOf(*refusal).value() : BalanceOutcome::kBalanced;
     }
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         AppendHead(out, "Не уравнено — Зентавир");

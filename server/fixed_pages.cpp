@@ -77,12 +77,9 @@ FixedPages::FixedPages()
       too_large(
           StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
           Caching::kNever),
-      no_reaction(RefusalPage(Refusal{"реакция не указана: после /balance.php нужен ?reaction=...",
-                                      "empty",
-                                      {},
-                                      0,
-                                      {},
-                                      {}},
+      no_reaction(RefusalPage(Refusal{.kind = RefusalKind::kEmpty,
+                                      .reason = "реакция не указана: после /balance.php нужен "
+                                                "?reaction=..."},
                               ""),
                   Caching::kNever),
       bad_request(StatusPage("400 Bad Request", "заголовок запроса можно прочесть по-разному"),

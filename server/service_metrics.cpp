@@ -10,13 +10,30 @@
 namespace zentavir::balancer {
 namespace {
 
-// In the order of BalanceOutcome.
-constexpr std::array<std::string_view, 6> kOutcomeLabels = {"balanced",
-                                                            "refused_unreadable",
-                                                            "refused_unbalanceable",
-                                                            "refused_charges_for_tool",
-                                                            "search_limit_exceeded",
-                                                            "search_time_exceeded"};
+// The label of each outcome: a switch without a default, so that an outcome without a label
+// does not compile; a value that names no outcome gets none.
+constexpr std::string_view OutcomeLabel(BalanceOutcome outcome) {
+    switch (outcome) {
+        case BalanceOutcome::kBalanced:
+            return "balanced";
+        case BalanceOutcome::kUnreadable:
+            return "refused_unreadable";
+        case BalanceOutcome::kUnbalanceable:
+            return "refused_unbalanceable";
+        case BalanceOutcome::kNotShown:
+            return "refused_charges_for_tool";
+        case BalanceOutcome::kSearchLimit:
+            return "search_limit_exceeded";
+        case BalanceOutcome::kSearchTime:
+            return "search_time_exceeded";
+    }
+    return {};
+}
+
+// The counters are indexed by outcome: one for every outcome, and no more.
+static_assert(!OutcomeLabel(static_cast<BalanceOutcome>(ServiceMetrics::kOutcomes - 1)).empty() &&
+                  OutcomeLabel(static_cast<BalanceOutcome>(ServiceMetrics::kOutcomes)).empty(),
+              "ServiceMetrics::kOutcomes is the number of outcomes");
 
 std::vector<std::string_view> RouteNames() {
     std::vector<std::string_view> names;
@@ -101,7 +118,8 @@ std::string ServiceMetrics::Exposition(const ServiceReadings& now) const {
                "unbalanceable, or charges that the tool's page cannot show), or the search for "
                "the smallest balance passed a bound on its size or on its processor time.");
     for (std::size_t o = 0; o < kOutcomes; ++o) {
-        out.Sample("zentavir_balances_total", {{"outcome", kOutcomeLabels[o]}},
+        out.Sample("zentavir_balances_total",
+                   {{"outcome", OutcomeLabel(static_cast<BalanceOutcome>(o))}},
                    balances_[o].load(std::memory_order_relaxed));
     }
 

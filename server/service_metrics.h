@@ -46,10 +46,12 @@ class ServiceMetrics {
     /// process's resident memory and start time.
     std::string Exposition(const ServiceReadings& now) const;
 
+    /// How many outcomes a reaction can have (BalanceOutcome's values), one counter each.
+    static constexpr std::size_t kOutcomes = 6;
+
   private:
     static constexpr unsigned kLowestStatus = 100;
     static constexpr unsigned kStatuses = 500;
-    static constexpr std::size_t kOutcomes = 6;
 
     struct RouteCounts {
         std::array<std::atomic<std::uint64_t>, kStatuses> by_status{};

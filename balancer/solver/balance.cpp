@@ -76,52 +76,36 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
     const bool one = why.species.size() == 1;
     switch (why.why) {
         case Unbalanceable::Why::kOnlyZero:
-            return {
-                "уравнять нельзя: атомы сходятся, только когда все коэффициенты равны 0 (нет ли "
-                "опечатки в формуле?)",
-                "only-zero",
-                {},
-                0,
-                {},
-                {}};
+            return {.kind = RefusalKind::kOnlyZero,
+                    .reason =
+                        "уравнять нельзя: атомы сходятся, только когда все коэффициенты "
+                        "равны 0 (нет ли опечатки в формуле?)"};
         case Unbalanceable::Why::kCannotTakePart:
-            return {names + (one ? " не может" : " не могут") +
-                        " участвовать в этой реакции: при любом уравнивании коэффициент у " +
-                        (one ? "него" : "них") + " равен 0",
-                    "cannot-take-part",
-                    names,
-                    0,
-                    {},
-                    {}};
+            return {.kind = RefusalKind::kCannotTakePart,
+                    .reason = names + (one ? " не может" : " не могут") +
+                              " участвовать в этой реакции: при любом уравнивании коэффициент у " +
+                              (one ? "него" : "них") + " равен 0",
+                    .species = names};
         case Unbalanceable::Why::kMustChangeSides:
             if (why.species.empty()) {
-                return {
-                    "уравнять, не перенося веществ в другую часть реакции, нельзя: некоторые "
-                    "пришлось бы перенести",
-                    "must-change-sides",
-                    {},
-                    0,
-                    {},
-                    {}};
+                return {.kind = RefusalKind::kMustChangeSides,
+                        .reason =
+                            "уравнять, не перенося веществ в другую часть реакции, нельзя: "
+                            "некоторые пришлось бы перенести"};
             }
             if (one) {
                 const bool left = reaction.species[why.species[0]].side == Side::kLeft;
-                return {names + " пришлось бы перенести в " + (left ? "правую" : "левую") +
-                            " часть: там, где оно стоит, реакцию не уравнять",
-                        "must-change-sides",
-                        names,
-                        0,
-                        {},
-                        {}};
+                return {.kind = RefusalKind::kMustChangeSides,
+                        .reason = names + " пришлось бы перенести в " +
+                                  (left ? "правую" : "левую") +
+                                  " часть: там, где оно стоит, реакцию не уравнять",
+                        .species = names};
             }
-            return {names +
-                        " пришлось бы перенести в другую часть: там, где они стоят, реакцию не "
-                        "уравнять",
-                    "must-change-sides",
-                    names,
-                    0,
-                    {},
-                    {}};
+            return {.kind = RefusalKind::kMustChangeSides,
+                    .reason = names +
+                              " пришлось бы перенести в другую часть: там, где они стоят, "
+                              "реакцию не уравнять",
+                    .species = names};
     }
     throw std::logic_error("unknown reason");
 }
@@ -131,7 +115,7 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
 // elimination on 64-bit numbers is the faster.
 constexpr std::size_t kModularFrom = 12;
 
-std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits) {
     using B = SearchTooLarge::Bound;
     switch (bound) {
         case B::kConstraints:
@@ -152,8 +136,8 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
 }
 
 template <class Int>
-Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                        SearchDeadline& deadline, OtherWays other_ways) {
+OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
+                          SearchDeadline& deadline, OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
     if (m.columns() >= kModularFrom) x = OneWayBalance(m);
@@ -179,8 +163,8 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
     return balanced;
 }
 
-Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
-                               SearchDeadline& deadline, OtherWays other_ways) {
+OrRefusal<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
+                                 SearchDeadline& deadline, OtherWays other_ways) {
     try {
         try {
             return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
@@ -188,27 +172,23 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
             return Solve<mpz_class>(reaction, limits, deadline, other_ways);
         }
     } catch (const SearchTooLarge& e) {
-        Refusal refusal{
-            "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
-            "наименьший: поиск вышел за " +
-                Bound(e.bound, limits),
-            "too-many-ways",
-            {},
-            0,
-            {},
-            {}};
-        refusal.out_of_time = e.bound == SearchTooLarge::Bound::kTime;
-        return refusal;
+        return Refusal{.kind = RefusalKind::kTooManyWays,
+                       .reason =
+                           "у этой реакции слишком много независимых способов уравнивания, "
+                           "чтобы найти наименьший: поиск вышел за " +
+                           BoundInWords(e.bound, limits),
+                       .out_of_time = e.bound == SearchTooLarge::Bound::kTime};
     }
 }
 
 // A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
 // Its search shares the reaction's budget of processor time.
-Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
-                                const SearchLimits& limits, SearchDeadline& deadline) {
+OrRefusal<Balanced> ExplainCharge(const Reaction& reaction, OrRefusal<Balanced> refused,
+                                  const SearchLimits& limits, SearchDeadline& deadline) {
     // A species on the wrong side is the more exact reason, and moving it is the fix.
     if (const auto* refusal = std::get_if<Refusal>(&refused);
-        refusal != nullptr && refusal->code == "must-change-sides" && !refusal->species.empty()) {
+        refusal != nullptr && refusal->kind == RefusalKind::kMustChangeSides &&
+        !refusal->species.empty()) {
         return refused;
     }
     std::vector<std::size_t> charged;
@@ -223,22 +203,19 @@ Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refu
         return refused;
     }
     const std::string names = NameList(reaction, charged);
-    return Refusal{"атомы уравниваются, а заряды (" + names +
-                       ") — нет: не хватает электронов (e) или другого иона?",
-                   "charge-unbalanced",
-                   names,
-                   0,
-                   {},
-                   {}};
+    return Refusal{.kind = RefusalKind::kChargeUnbalanced,
+                   .reason = "атомы уравниваются, а заряды (" + names +
+                             ") — нет: не хватает электронов (e) или другого иона?",
+                   .species = names};
 }
 
 }  // namespace
 
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
-                          OtherWays other_ways) {
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                            OtherWays other_ways) {
     // One budget of processor time for every search made for this reaction.
     SearchDeadline deadline(limits.max_time);
-    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+    OrRefusal<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
     return ExplainCharge(reaction, std::move(balanced), limits, deadline);
 }

@@ -26,7 +26,7 @@ enum class OtherWays { kLeaveOut, kFind };
 /// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the
 /// balance with every coefficient at least 1 and the smallest sum, ties going to the smallest
 /// first coefficient, then the second, and so on. Otherwise a refusal that names the species.
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {},
-                          OtherWays other_ways = OtherWays::kLeaveOut);
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {},
+                            OtherWays other_ways = OtherWays::kLeaveOut);
 
 }  // namespace zentavir::balancer

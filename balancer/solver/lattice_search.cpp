@@ -65,7 +65,7 @@ mpz_class Round(const mpq_class& q) {
 // Lenstra-Lenstra-Lovász reduction of the columns of `basis` (few of them), exact, on their Gram
 // matrix: short, nearly orthogonal vectors, so that branching on one coordinate cuts the
 // feasible region across rather than along.
-Columns Reduce(const Columns& basis, SearchDeadline* deadline) {
+Columns LllReduced(const Columns& basis, SearchDeadline* deadline) {
     const std::size_t k = basis.size();
     if (k < 2) return basis;
     Columns u(k, Vector(k, 0));
@@ -394,7 +394,7 @@ std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_cl
     Columns basis = BalanceLattice(m);
     std::uint64_t branches = 0;
     for (std::size_t goal = 0; goal <= n && !basis.empty(); ++goal) {
-        basis = Reduce(basis, deadline);
+        basis = LllReduced(basis, deadline);
         const std::size_t k = basis.size();
         // The goal as a function of v: the sum first, then each coefficient in order.
         Vector w(k, 0);

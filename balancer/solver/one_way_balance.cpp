@@ -40,7 +40,7 @@ template <class Int>
 std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m) {
     const std::size_t n = m.columns();
     ResidueMatrix residues(m);
-    const std::vector<std::size_t> pivots = residues.Reduce();
+    const std::vector<std::size_t> pivots = residues.RowReduce();
     if (pivots.size() + 1 != n) return std::nullopt;  // none, or several ways (or an unlucky prime)
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
 

@@ -42,7 +42,7 @@ class ResidueMatrix {
     /// Gauss-Jordan elimination, columns from left to right: every pivot becomes 1 and the only
     /// non-zero entry of its column. Returns the pivot column of each non-zero row, in row order
     /// (as many as the rank).
-    std::vector<std::size_t> Reduce();
+    std::vector<std::size_t> RowReduce();
 
     std::uint64_t& at(std::size_t r, std::size_t c) { return cells_[r * columns_ + c]; }
 

@@ -145,7 +145,7 @@ class Search {
         if (!Project()) return std::nullopt;
         if (goal == SearchGoal::kAnyExists) return std::vector<Int>{};
         values_.assign(free_.size(), Int(0));
-        if (!Fix(0)) return std::nullopt;
+        if (!AssignSmallestFrom(0)) return std::nullopt;
         std::vector<Int> x(n_);
         for (std::size_t j = 1; j <= n_; ++j) {
             if (free_index_[j] != kNone) x[j - 1] = values_[free_index_[j]];
@@ -282,8 +282,9 @@ class Search {
                      system.end());
     }
 
-    // Fixes free unknown k and the ones after it at their smallest values; false if none fit.
-    bool Fix(std::size_t k) {
+    // Gives free unknown k and the ones after it their smallest values that fit, in order;
+    // false if none fit.
+    bool AssignSmallestFrom(std::size_t k) {
         auto [lowest, highest, has_upper] = RangeOf(k);
         if (k > 0 && (!has_upper || values_[0] < highest)) {
             highest = values_[0];  // no coefficient exceeds the sum
@@ -298,7 +299,7 @@ class Search {
             CheckTime(steps_);
             values_[k] = v;
             if (!Integral(k)) continue;
-            if (k + 1 == free_.size() || Fix(k + 1)) return true;
+            if (k + 1 == free_.size() || AssignSmallestFrom(k + 1)) return true;
         }
         return false;
     }

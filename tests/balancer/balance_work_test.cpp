@@ -15,7 +15,7 @@ namespace zentavir::balancer {
 namespace {
 
 Reaction Read(const std::string& text) {
-    Outcome<Reaction> reaction = ReadReaction(text);
+    OrRefusal<Reaction> reaction = ReadReaction(text);
     if (const auto* refusal = std::get_if<Refusal>(&reaction)) {
         ADD_FAILURE() << text << ": " << refusal->reason;
         return {};
@@ -99,12 +99,12 @@ TEST(BalanceWork, QuickReactionsBalanceWithoutSearchTime) {
     no_search_time.max_time = std::chrono::milliseconds(0);
     int quick = 0;
     for (const ReactionRow& row : ReactionRows()) {
-        const Outcome<Reaction> reaction = ReadReaction(row.reaction);
+        const OrRefusal<Reaction> reaction = ReadReaction(row.reaction);
         const auto* read = std::get_if<Reaction>(&reaction);
         if (read == nullptr || !IsQuickToBalance(*read)) continue;
         ++quick;
-        const Outcome<Balanced> full = Balance(*read);
-        const Outcome<Balanced> without = Balance(*read, no_search_time);
+        const OrRefusal<Balanced> full = Balance(*read);
+        const OrRefusal<Balanced> without = Balance(*read, no_search_time);
         ASSERT_EQ(full.index(), without.index()) << row.reaction;
         if (const auto* balanced = std::get_if<Balanced>(&full)) {
             EXPECT_EQ(balanced->coefficients, std::get<Balanced>(without).coefficients)

@@ -110,7 +110,7 @@ TEST_P(RefusedAsTyped, SaysWhyWithTheHint) {
     const auto answer = BalanceTyped(c.typed);
     ASSERT_TRUE(std::holds_alternative<Refusal>(answer)) << c.typed;
     const Refusal& refusal = std::get<Refusal>(answer);
-    EXPECT_EQ(refusal.code, c.code) << refusal.reason;
+    EXPECT_EQ(RefusalCode(refusal.kind), c.code) << refusal.reason;
     EXPECT_EQ(refusal.hint, c.hint) << refusal.reason;
     if (!c.corrected.empty()) {
         EXPECT_EQ(refusal.corrected, c.corrected);

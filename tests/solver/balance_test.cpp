@@ -248,7 +248,7 @@ TEST(BalanceOutcome, IsReadFromTheRefusal) {
         const auto* refusal = std::get_if<Refusal>(&outcome);
         ASSERT_NE(refusal, nullptr) << c.reaction;
         EXPECT_EQ(OutcomeOf(*refusal), c.outcome)
-            << c.reaction << ": " << refusal->code << ": " << refusal->reason;
+            << c.reaction << ": " << RefusalCode(refusal->kind) << ": " << refusal->reason;
     }
     // The tool's page tells its outcome, and is the same page with it or without.
     for (const auto& [reaction, expected] :
