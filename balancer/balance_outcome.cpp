@@ -18,6 +18,7 @@ BalanceOutcome OutcomeOf(const Refusal& refusal) {
     if (refusal.code == "too-many-ways") {
         return refusal.out_of_time ? BalanceOutcome::kSearchTime : BalanceOutcome::kSearchLimit;
     }
+    if (refusal.code == "out-of-time") return BalanceOutcome::kSearchTime;
     if (refusal.code == "charges-on-web-page") return BalanceOutcome::kNotShown;
     if (std::find(kUnbalanceableCodes.begin(), kUnbalanceableCodes.end(), refusal.code) !=
         kUnbalanceableCodes.end()) {

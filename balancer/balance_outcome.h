@@ -11,7 +11,7 @@ enum class BalanceOutcome {
     kUnbalanceable,  ///< read, but no balance exists (atoms or charges)
     kNotShown,       ///< balanced, but with charges that the tool's page cannot show
     kSearchLimit,    ///< the search for the smallest balance passed a bound on its size
-    kSearchTime,     ///< the search for the smallest balance passed its processor time
+    kSearchTime,     ///< the reaction's work (its search most often) passed its processor time
 };
 
 /// The outcome that `refusal` stands for, read from its code.

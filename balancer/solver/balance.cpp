@@ -1,6 +1,7 @@
 #include "balancer/solver/balance.h"
 
 #include <array>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -131,7 +132,13 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
 // elimination on 64-bit numbers is the faster.
 constexpr std::size_t kModularFrom = 12;
 
-std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+std::string Milliseconds(const WorkBudget& budget) {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(budget.Limit()).count());
+}
+
+std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits,
+                  const WorkBudget& budget) {
     using B = SearchTooLarge::Bound;
     switch (bound) {
         case B::kConstraints:
@@ -143,8 +150,7 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
         case B::kDepth:
             return "предел вложенности ветвей";
         case B::kTime:
-            return "предел процессорного времени (" + std::to_string(limits.max_time.count()) +
-                   " мс)";
+            return "предел процессорного времени (" + Milliseconds(budget) + " мс)";
         case B::kSpecies:
             return "предел числа веществ";
     }
@@ -152,15 +158,16 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
 }
 
 template <class Int>
-Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                        SearchDeadline& deadline, OtherWays other_ways) {
+Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits, WorkBudget& budget,
+                        OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
-    if (m.columns() >= kModularFrom) x = OneWayBalance(m);
-    if (!x) x = SmallestBalance(m, limits, &deadline);
-    if (!x) return Explain(reaction, Diagnose(m, limits, &deadline));
+    if (m.columns() >= kModularFrom) x = OneWayBalance(m, budget);
+    if (!x) x = SmallestBalance(m, limits, budget);
+    if (!x) return Explain(reaction, Diagnose(m, limits, budget));
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
+        budget.Spend(m.columns() * WorkSteps((*x)[0]));
         Int sum = 0;
         for (std::size_t j = 0; j < m.columns(); ++j) sum += m(r, j) * (*x)[j];
         if (Sign(sum) != 0) throw std::logic_error("the balance found does not balance");
@@ -172,7 +179,7 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
         balanced.coefficients.push_back(ToMpz(c));
     }
     if (other_ways == OtherWays::kFind) {
-        OtherBalance other = FindOtherBalance(m, *x);
+        OtherBalance other = FindOtherBalance(m, *x, budget);
         balanced.ways = other.ways;
         balanced.other_way = std::move(other.example);
     }
@@ -180,18 +187,33 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
 }
 
 Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
-                               SearchDeadline& deadline, OtherWays other_ways) {
+                               WorkBudget& budget, OtherWays other_ways) {
     try {
         try {
-            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
+            return Solve<CheckedInt>(reaction, limits, budget, other_ways);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
+            return Solve<mpz_class>(reaction, limits, budget, other_ways);
         }
+    } catch (const BudgetPassed& passed) {
+        if (passed.limit != BudgetPassed::Limit::kWhole &&
+            passed.limit != BudgetPassed::Limit::kPart) {
+            throw;
+        }
+        return Refusal{.reason =
+                           "на эту реакцию ушло больше процессорного времени, чем отведено "
+                           "на одну (" +
+                           Milliseconds(budget) + " мс)",
+                       .code = "out-of-time",
+                       .species = {},
+                       .position = 0,
+                       .hint = {},
+                       .corrected = {},
+                       .out_of_time = true};
     } catch (const SearchTooLarge& e) {
         Refusal refusal{
             "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
             "наименьший: поиск вышел за " +
-                Bound(e.bound, limits),
+                Bound(e.bound, limits, budget),
             "too-many-ways",
             {},
             0,
@@ -203,12 +225,15 @@ Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& lim
 }
 
 // A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
-// Its search shares the reaction's budget of processor time.
+// Its work is charged to the reaction's budget.
 Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
-                                const SearchLimits& limits, SearchDeadline& deadline) {
-    // A species on the wrong side is the more exact reason, and moving it is the fix.
+                                const SearchLimits& limits, WorkBudget& budget) {
+    // A species on the wrong side is the more exact reason, and moving it is the fix; a refusal
+    // for the budget leaves nothing to explain with.
     if (const auto* refusal = std::get_if<Refusal>(&refused);
-        refusal != nullptr && refusal->code == "must-change-sides" && !refusal->species.empty()) {
+        refusal != nullptr &&
+        ((refusal->code == "must-change-sides" && !refusal->species.empty()) ||
+         refusal->out_of_time)) {
         return refused;
     }
     std::vector<std::size_t> charged;
@@ -219,7 +244,7 @@ Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refu
         atoms_only.species[j].charge = 0;
     }
     if (charged.empty() || !std::holds_alternative<Balanced>(
-                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+                               BalanceAtoms(atoms_only, limits, budget, OtherWays::kLeaveOut))) {
         return refused;
     }
     const std::string names = NameList(reaction, charged);
@@ -235,12 +260,17 @@ Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refu
 }  // namespace
 
 Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
-                          OtherWays other_ways) {
-    // One budget of processor time for every search made for this reaction.
-    SearchDeadline deadline(limits.max_time);
-    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+                          OtherWays other_ways, WorkBudget& budget) {
+    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, budget, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
-    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
+    return ExplainCharge(reaction, std::move(balanced), limits, budget);
+}
+
+Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                          OtherWays other_ways) {
+    WorkBudget budget(limits.max_time);
+    const BudgetSlice on_this_thread(budget);
+    return Balance(reaction, limits, other_ways, budget);
 }
 
 }  // namespace zentavir::balancer

@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         AmbiguousHeadCase{"TabBeforeColon", kOrdinary + "X-Note\t: a\r\n", ""},
         AmbiguousHeadCase{"HostWithSpaceBeforeColon", "GET / HTTP/1.1\r\nHost : 127.0.0.1\r\n", ""},
         AmbiguousHeadCase{"Http11WithoutHost", "GET / HTTP/1.1\r\n", ""},
+        // HTTP/1.1 asks for exactly one Host; a proxy could route by the other.
+        AmbiguousHeadCase{"TwoHosts", kOrdinary + "Host: example.org\r\n", ""},
+        AmbiguousHeadCase{"TwoHostsOnHttp10",
+                          "GET / HTTP/1.0\r\nHost: a.example\r\nhost: b.example\r\n", ""},
         AmbiguousHeadCase{"ContentLengthAndChunked",
                           kOrdinary + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
                           "0\r\n\r\n"},
