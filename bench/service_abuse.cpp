@@ -118,8 +118,9 @@ std::string HintTexts(int species) {
     return text;
 }
 
-// Found by bench/work_budget_bench: the costliest query seen that still fits the slice.
-const std::string kLargestQuick = Dense(16, 15, 15, 1);
+// Found by bench/work_budget_bench ("small charged"): about as costly as the slice on the thread
+// that takes a request (2 ms), so that it is answered there as often as it moves.
+const std::string kLargestQuick = "C18C40459218+H5515314{2-}=H322{2-}+C139334CH2008{2+}+C79{3-}";
 
 // One keep-alive HTTP/1.1 connection from a given loopback address.
 class Connection {
@@ -166,15 +167,18 @@ class Connection {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
         buffer_.clear();
+        answered_here_ = false;
     }
 
     int fd() const { return fd_; }
-    // Connections the service reset (RST) instead of closing them cleanly.
+    // Connections the service reset (RST) instead of closing them cleanly, after it had answered
+    // on them: requests it took and cut. A connection reset before any answer is one the service
+    // never took (one left in the listening socket's queue as it closed), as if refused.
     std::uint64_t resets() const { return resets_; }
 
   private:
     void SeeError() {
-        if (errno == ECONNRESET || errno == EPIPE) ++resets_;
+        if ((errno == ECONNRESET || errno == EPIPE) && answered_here_) ++resets_;
     }
 
     bool SendAll(const std::string& bytes) {
@@ -226,6 +230,7 @@ class Connection {
         }
         std::string body = buffer_.substr(0, length);
         buffer_.erase(0, length);
+        answered_here_ = true;
         if (head.find("Connection: close") != std::string::npos) Close();
         return std::make_pair(status, std::move(body));
     }
@@ -236,6 +241,7 @@ class Connection {
     int fd_ = -1;
     std::string buffer_;
     std::uint64_t resets_ = 0;
+    bool answered_here_ = false;  // an answer came on the connection open now
 };
 
 struct VictimFigures {
@@ -474,7 +480,7 @@ OwnService StartService(const std::string& program, const std::vector<std::strin
 // The stop under attack: SIGTERM to a service of its own while attackers and the victim go on;
 // how long until it exits, and how every request ended. True when the goals were met.
 bool RunStopPhase(const std::string& program, bool stderr_unread,
-                  const std::vector<std::string>& worst) {
+                  const std::vector<std::string>& attacks) {
     constexpr int kDrain = 2;
     // With its log on, so that an unread standard error fills within the phase.
     const OwnService service = StartService(
@@ -486,14 +492,22 @@ bool RunStopPhase(const std::string& program, bool stderr_unread,
     std::atomic<bool> stop{false};
     AttackFigures attack;
     std::thread attackers(
-        [&] { RunAttackers(service.port, Addresses(8), 2, worst, stop, attack); });
+        [&] { RunAttackers(service.port, Addresses(8), 2, attacks, stop, attack); });
     VictimFigures victim;
     std::thread ordinary([&] { victim = RunVictim(service.port, 3600, &stop); });
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the attack under way, the log full
     const auto signalled = Clock::now();
     kill(service.pid, SIGTERM);
+    // A service that does not stop is stopped for it after a minute, and the goal is missed.
     int status = 0;
-    waitpid(service.pid, &status, 0);
+    while (waitpid(service.pid, &status, WNOHANG) == 0) {
+        if (Clock::now() - signalled > std::chrono::seconds(60)) {
+            kill(service.pid, SIGKILL);
+            waitpid(service.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const double took = std::chrono::duration<double>(Clock::now() - signalled).count();
     stop = true;
     attackers.join();
@@ -628,8 +642,11 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
     if (argc == 4) {
+        // The attacks that held a thread that takes requests, beside the searches.
+        std::vector<std::string> attacks = worst;
+        attacks.insert(attacks.end(), {charged, hints16, hints100, largest_quick});
         for (const bool stderr_unread : {false, true}) {
-            met = RunStopPhase(argv[3], stderr_unread, worst) && met;
+            met = RunStopPhase(argv[3], stderr_unread, attacks) && met;
         }
     }
     return met ? 0 : 1;

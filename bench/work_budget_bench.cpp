@@ -220,6 +220,8 @@ int main(int argc, char** argv) {
     }
     double worst = 0;
     std::string worst_where;
+    double largest_quick = 0;
+    std::string largest_quick_where;
     std::printf("%-26s %-16s %8s %10s %10s  %s\n", "generator", "route", "requests", "median ms",
                 "worst ms", "worst query");
     for (auto& [key, f] : figures) {
@@ -239,7 +241,13 @@ int main(int argc, char** argv) {
             worst = f.worst;
             worst_where = key.second + ": " + f.worst_query;
         }
+        if (f.largest_quick > largest_quick) {
+            largest_quick = f.largest_quick;
+            largest_quick_where = key.second + ": " + f.largest_quick_query;
+        }
     }
+    std::printf("costliest request within the slice: %.3f ms (slice %.0f ms)\n  %s\n",
+                largest_quick, kSliceMs, largest_quick_where.c_str());
     std::printf("worst request: %.1f ms of processor time (budget %lld ms)\n  %s\n", worst,
                 static_cast<long long>(kBudget.count()), worst_where.c_str());
     return worst <= static_cast<double>((kBudget + kMargin).count()) ? 0 : 1;

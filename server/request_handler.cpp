@@ -148,6 +148,7 @@ RequestHandler::RequestHandler(SearchPool& searches, ServiceMetrics& metrics,
       metrics_(metrics),
       readings_(std::move(readings)),
       settings_(std::move(settings)),
+      shares_(settings_.quick_free, settings_.quick_rate, settings_.quick_burst),
       log_(log),
       fault_hook_(fault_hook) {}
 
@@ -243,8 +244,10 @@ MHD_Result RequestHandler::Answer(MHD_Connection* connection, std::string_view p
     }
     state.work = std::make_shared<RouteWork>(state.page, TypedReaction(state.page, state.query),
                                              settings_.request_budget, fault_hook_);
-    if (settings_.quick_slice.count() > 0) {
-        if (state.work->Work(settings_.quick_slice) == BalanceRequest::Progress::kDone) {
+    if (settings_.quick_slice.count() > 0 && shares_.MayStart(state.client_key)) {
+        const BalanceRequest::Progress progress = state.work->Work(settings_.quick_slice);
+        shares_.Charge(state.client_key, state.work->Spent());
+        if (progress == BalanceRequest::Progress::kDone) {
             return Send(connection, path, method, state.work->TakeReply(), &state);
         }
         metrics_.CountMoved(ServiceMetrics::RouteOf(path));

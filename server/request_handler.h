@@ -12,6 +12,7 @@
 #include "server/fault_hook.h"
 #include "server/fixed_pages.h"
 #include "server/forwarded_client.h"
+#include "server/quick_work_shares.h"
 #include "server/reply.h"
 #include "server/service_metrics.h"
 
@@ -31,13 +32,19 @@ struct RequestHandlerSettings {
     /// The processor time a request's work may take on the thread that took it before it moves
     /// to the search pool; 0: every reaction goes to the pool.
     std::chrono::nanoseconds quick_slice = std::chrono::milliseconds(2);
+    /// Each client's share of the threads that take requests (QuickWorkShares): work there
+    /// above `quick_free` is counted, at most `quick_burst` at once and `quick_rate` a second.
+    std::chrono::nanoseconds quick_free = std::chrono::microseconds(250);
+    std::chrono::nanoseconds quick_rate = std::chrono::milliseconds(20);
+    std::chrono::nanoseconds quick_burst = std::chrono::milliseconds(50);
 };
 
 /// Answers the service's requests: reads what libmicrohttpd hands over into one request record
 /// (RequestState), routes it, and sends one Reply for it, counted in `metrics` and logged. An
 /// answer route's work starts on the thread that polls the connection, for a short slice of the
-/// request's budget; what is not done by then waits, its connection suspended, for its turn on
-/// the search pool, and goes on there.
+/// request's budget (unless the client has used up its share of those threads); what is not
+/// done by then waits, its connection suspended, for its turn on the search pool, and goes on
+/// there.
 class RequestHandler {
   public:
     /// `readings` gives the gauges of the moment for /metrics; `log` takes the log lines (none
@@ -88,6 +95,7 @@ class RequestHandler {
     const std::function<ServiceReadings()> readings_;
     const FixedPages pages_;
     const RequestHandlerSettings settings_;
+    QuickWorkShares shares_;
     LogWriter* const log_;
     const FaultHook fault_hook_;
     std::atomic<std::size_t> deferred_{0};
