@@ -67,9 +67,10 @@ void LogWriter::Write(std::string line) noexcept {
             ++dropped_;
             return;
         }
-        // The writer takes lines in batches on its own beat; it is woken early only when the
-        // queue fills, so that a busy service pays no wake-up per line.
-        wake = writer_waits_ && queue_.size() == wake_at_;
+        // The writer sleeps while there is nothing to write, and then takes lines in batches on
+        // its own beat: it is woken by the first line, and early only when the queue fills, so
+        // that a busy service pays no wake-up per line and an idle one none at all.
+        wake = writer_waits_ && (queue_.size() == 1 || queue_.size() == wake_at_);
     }
     if (wake) wake_.notify_one();
 }
@@ -136,6 +137,8 @@ void LogWriter::Run() {
         {
             std::unique_lock lock(mutex_);
             writer_waits_ = true;
+            wake_.wait(lock,
+                       [this] { return stop_ || !queue_.empty() || dropped_ != dropped_told_; });
             wake_.wait_for(lock, kBeat, [this] { return stop_ || queue_.size() >= wake_at_; });
             writer_waits_ = false;
             batch.swap(queue_);

@@ -15,9 +15,10 @@ namespace zentavir::balancer {
 /// Writes log lines to a file descriptor on a thread of its own, so that a slow or stuck
 /// reader of the log (a full pipe, a paused terminal) never holds up a request nor the stop:
 /// Write() only queues, and a line that finds the queue full is dropped and counted. The writer
-/// writes what is queued every 20 ms (sooner when the queue is half full), and after a loss a
-/// line that tells how many were dropped. It never blocks in a write on a pipe or a socket: it
-/// waits for room a tenth of a second at a time, so that it can give up when it must stop.
+/// sleeps while nothing is queued; then it writes what is queued every 20 ms (sooner when the
+/// queue is half full), and after a loss a line that tells how many were dropped. It never blocks
+/// in a write on a pipe or a socket: it waits for room a tenth of a second at a time, so that it
+/// can give up when it must stop.
 class LogWriter {
   public:
     /// Writes to `fd` (not closed here), holding at most `capacity` lines.
@@ -64,7 +65,7 @@ class LogWriter {
     std::deque<std::string> queue_;
     std::uint64_t dropped_ = 0;
     std::uint64_t dropped_told_ = 0;
-    bool writer_waits_ = false;  // the writer sleeps until its next beat
+    bool writer_waits_ = false;  // the writer sleeps, for a line or for its next beat
     bool stop_ = false;
     std::atomic<std::int64_t> give_up_at_{INT64_MAX};  // steady-clock nanoseconds
     std::thread thread_;                               // last: starts once everything above stands

@@ -248,12 +248,19 @@ TEST_F(ServiceStrictTest, ErrorPageOfAFaultCarriesTheWholeSetToo) {
 }
 
 TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoesOn) {
-    // Balances in several ways: balanced on the search pool, answered back on the connection.
+    // No slice on the thread that takes the request: balanced on the search pool, answered back
+    // on the connection.
+    ServiceOptions options;
+    options.port = 0;
+    options.log = false;
+    options.quick_budget = 0;
+    options.fault_hook = &FaultHere;
+    const BalanceHttpService pooled(options);
     const std::string searched = "/balance.php?reaction=C%2BO2%3DCO%2BCO2";
     for (const FaultSite site : {FaultSite::kAnswer, FaultSite::kResponse}) {
         g_fault = Fault::kBalancerCheck;
         g_fault_site = site;
-        const HttpAnswer failed = Get(port(), searched);
+        const HttpAnswer failed = Get(pooled.Port(), searched);
         EXPECT_EQ(failed.status, 500);
         EXPECT_NE(failed.body.find("500 Internal Server Error"), std::string::npos);
         EXPECT_EQ(HeaderValue(failed.head, "Content-Type"), "text/html; charset=utf-8");
@@ -262,7 +269,7 @@ TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoe
         EXPECT_EQ(HeaderValue(failed.head, "Cache-Control"), "no-store");
         EXPECT_NE(HeaderValue(failed.head, "Content-Security-Policy"), "");
         g_fault = Fault::kNone;
-        const HttpAnswer next = Get(port(), searched);
+        const HttpAnswer next = Get(pooled.Port(), searched);
         EXPECT_EQ(next.status, 200);
         EXPECT_EQ(ThroughTheTool(next.body), "3C+2O2=2CO+CO2") << next.body;
     }
