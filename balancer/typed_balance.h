@@ -18,7 +18,8 @@ struct TypedBalance {
     Balanced balanced;
 };
 
-/// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked. A
+/// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within
+/// limits.max_time of processor time on the calling thread (a BalanceRequest done at once). A
 /// refusal carries a hint when a likely slip is found: a digit 0 typed for the letter O where the
 /// letter would make the reaction balance ("H2+O2=H20": H2O).
 OrRefusal<TypedBalance> BalanceTyped(std::string_view typed,
@@ -33,7 +34,7 @@ struct ZeroForO {
 };
 
 /// The texts BalanceTyped tries, in order, when it looks for a hint to a refusal: at most eight,
-/// each balanced within a short bound of processor time.
+/// each balanced within a short bound of processor time (BalanceRequest::kHintTextTime).
 std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed);
 
 }  // namespace zentavir::balancer

@@ -1,6 +1,7 @@
 #include "pages/answer_page.h"
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "balancer/reaction/elements.h"
@@ -185,19 +186,22 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
 
 }  // namespace
 
-std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
-    const OrRefusal<TypedBalance> answer = BalanceTyped(reaction_text);
+PageAnswer AnswerPage(std::string_view typed, const OrRefusal<TypedBalance>& answer) {
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal).value();
-        return RefusalPage(*refusal, reaction_text);
+        return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
-    if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal).value();
-        return RefusalPage(*refusal, reaction_text);
+    if (const auto refusal = ToolCannotShow(balance.reaction, typed)) {
+        return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
-    if (outcome != nullptr) *outcome = BalanceOutcome::kBalanced;
-    return BalancedPage(balance.reaction, balance.balanced, reaction_text);
+    return {200, BalancedPage(balance.reaction, balance.balanced, typed),
+            BalanceOutcome::kBalanced};
+}
+
+std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
+    PageAnswer page = AnswerPage(reaction_text, BalanceTyped(reaction_text));
+    if (outcome != nullptr) *outcome = *page.outcome;
+    return std::move(page.body);
 }
 
 std::string StatusPage(std::string_view status_line, std::string_view explanation) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <variant>
 
 #include "balancer/reaction/elements.h"
@@ -92,17 +93,26 @@ JsonAnswer BadRequest(std::string message) {
 
 }  // namespace
 
-JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
-    if (!reaction)
+std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction) {
+    if (!reaction) {
         return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2+O2%3DH2O");
+    }
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
     }
-    const OrRefusal<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
+    return std::nullopt;
+}
+
+JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer) {
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
     }
     return {200, Written(BalanceBody(std::get<TypedBalance>(answer))), BalanceOutcome::kBalanced};
+}
+
+JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
+    if (auto refused = RefusedJsonRequest(reaction)) return std::move(*refused);
+    return BalanceJson(BalanceTyped(*reaction, OtherWays::kFind));
 }
 
 std::string BusyJson() {

@@ -1,36 +1,46 @@
 #include "server/log_writer.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <string_view>
 #include <utility>
 
 namespace zentavir::balancer {
 namespace {
 
-// Writes all of `text`; gives up on an error other than an interruption, since a log that
-// cannot be written must not stop the service.
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // How long lines may wait in the queue for the writer.
 constexpr std::chrono::milliseconds kBeat{20};
+// How long the writer waits for room in the file at a time.
+constexpr int kRoomWaitMs = 100;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
+
+LogWriter::Way LogWriter::WayOf(int fd) {
+    struct stat file {};
+    if (fstat(fd, &file) != 0) return Way::kPlain;
+    if (S_ISSOCK(file.st_mode)) return Way::kSocket;
+    if (S_ISREG(file.st_mode)) return Way::kPlain;
+    return Way::kNoWait;
+}
 
 LogWriter::LogWriter(int fd, std::size_t capacity)
     : fd_(fd),
       capacity_(capacity),
       wake_at_(std::max<std::size_t>(1, capacity / 2)),
+      way_(WayOf(fd)),
       thread_([this] { Run(); }) {}
 
 LogWriter::~LogWriter() {
@@ -38,6 +48,7 @@ LogWriter::~LogWriter() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
+    give_up_at_.store(Now() + std::chrono::nanoseconds(kLastWrites).count());
     wake_.notify_one();
     thread_.join();
 }
@@ -56,9 +67,10 @@ void LogWriter::Write(std::string line) noexcept {
             ++dropped_;
             return;
         }
-        // The writer takes lines in batches on its own beat; it is woken early only when the
-        // queue fills, so that a busy service pays no wake-up per line.
-        wake = writer_waits_ && queue_.size() == wake_at_;
+        // The writer sleeps while there is nothing to write, and then takes lines in batches on
+        // its own beat: it is woken by the first line, and early only when the queue fills, so
+        // that a busy service pays no wake-up per line and an idle one none at all.
+        wake = writer_waits_ && (queue_.size() == 1 || queue_.size() == wake_at_);
     }
     if (wake) wake_.notify_one();
 }
@@ -66,6 +78,54 @@ void LogWriter::Write(std::string line) noexcept {
 std::uint64_t LogWriter::Dropped() const {
     const std::lock_guard lock(mutex_);
     return dropped_;
+}
+
+bool LogWriter::GivesUp() const { return Now() >= give_up_at_.load(); }
+
+bool LogWriter::WriteAll(std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = -1;
+        switch (way_) {
+            case Way::kSocket:
+                written = send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                break;
+            case Way::kNoWait: {
+                iovec part{const_cast<char*>(text.data()), text.size()};
+                written = pwritev2(fd_, &part, 1, -1, RWF_NOWAIT);
+                if (written < 0 && errno == EOPNOTSUPP) {
+                    // A named pipe, a terminal: waited for by poll instead.
+                    way_ = Way::kPolled;
+                    continue;
+                }
+                break;
+            }
+            case Way::kPolled: {
+                pollfd room{fd_, POLLOUT, 0};
+                if (poll(&room, 1, kRoomWaitMs) <= 0) {
+                    if (GivesUp()) return false;
+                    continue;
+                }
+                written = write(fd_, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+                break;
+            }
+            case Way::kPlain:
+                written = write(fd_, text.data(), text.size());
+                break;
+        }
+        if (written > 0) {
+            text.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (GivesUp()) return false;
+            pollfd room{fd_, POLLOUT, 0};
+            poll(&room, 1, kRoomWaitMs);
+            continue;
+        }
+        return false;  // a log that cannot be written must not stop the service
+    }
+    return true;
 }
 
 void LogWriter::Run() {
@@ -77,6 +137,8 @@ void LogWriter::Run() {
         {
             std::unique_lock lock(mutex_);
             writer_waits_ = true;
+            wake_.wait(lock,
+                       [this] { return stop_ || !queue_.empty() || dropped_ != dropped_told_; });
             wake_.wait_for(lock, kBeat, [this] { return stop_ || queue_.size() >= wake_at_; });
             writer_waits_ = false;
             batch.swap(queue_);
@@ -84,6 +146,7 @@ void LogWriter::Run() {
             dropped_told_ = dropped_;
             stopping = stop_ && queue_.empty();
         }
+        bool written = true;
         try {
             // One write for the batch: lines stay whole, and a busy log costs few calls.
             text.clear();
@@ -92,12 +155,12 @@ void LogWriter::Run() {
                 text += "zentavir-service: " + std::to_string(newly_dropped) +
                         " log lines dropped: the log was not read fast enough\n";
             }
-            WriteAll(fd_, text);
+            written = WriteAll(text);
         } catch (...) {
             // Out of memory for the batch: it is lost, the writer goes on.
         }
         batch.clear();
-        if (stopping) return;
+        if (stopping || (!written && GivesUp())) return;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "balancer/reaction/elements.h"
 #include "balancer/reaction/readable_text.h"
+#include "balancer/reaction/shown_text.h"
 #include "text/ascii.h"
 
 namespace zentavir::balancer {
@@ -84,7 +85,15 @@ class Reader {
         return "«" + std::string(typed_.substr(from, length)) + "»";
     }
 
-    [[noreturn]] static void Fail(Refusal refusal) { throw ReadFailure{std::move(refusal)}; }
+    // What a refusal shows of the typed text never holds a control that turns the reason
+    // around (a right-to-left override) or hides in it.
+    [[noreturn]] static void Fail(Refusal refusal) {
+        refusal.reason = ShownSafely(refusal.reason);
+        refusal.species = ShownSafely(refusal.species);
+        refusal.hint = ShownSafely(refusal.hint);
+        refusal.corrected = ShownSafely(refusal.corrected);
+        throw ReadFailure{std::move(refusal)};
+    }
 
     [[noreturn]] void FailAt(std::size_t byte, std::string_view what, RefusalKind kind,
                              std::size_t species_start = std::string_view::npos,

@@ -16,7 +16,7 @@ enum class BalanceOutcome {
     kUnbalanceable,  ///< read, but no balance exists (atoms or charges)
     kNotShown,       ///< balanced, but with charges that the tool's page cannot show
     kSearchLimit,    ///< the search for the smallest balance passed a bound on its size
-    kSearchTime,     ///< the search for the smallest balance passed its processor time
+    kSearchTime,     ///< the reaction's work (its search most often) passed its processor time
 };
 
 /// Every reason the service answers without a balance. A new kind is one enumerator here and
@@ -52,6 +52,8 @@ enum class RefusalKind {
     kChargesOnWebPage,
     // The search for the smallest balance passed a bound.
     kTooManyWays,
+    // The reaction's work passed its budget of processor time outside a search.
+    kOutOfTime,
     // The service had no room for another long search.
     kBusy,
 };
@@ -123,6 +125,8 @@ constexpr RefusalKindRow RefusalKindRowOf(RefusalKind kind) {
                     .sent_as_json = false};
         case kTooManyWays:
             return {.code = "too-many-ways", .outcome = BalanceOutcome::kSearchLimit};
+        case kOutOfTime:
+            return {.code = "out-of-time", .outcome = BalanceOutcome::kSearchTime};
         case kBusy:
             return {.code = "busy", .outcome = std::nullopt};
     }
@@ -169,7 +173,8 @@ struct Refusal {
     std::size_t position = 0;    ///< the 1-based character of the typed text it is about, or 0
     std::string hint = {};       ///< a likely fix of the species, as "H2O", when one is found
     std::string corrected = {};  ///< the whole reaction with that fix, when there is a hint
-    bool out_of_time = false;    ///< kTooManyWays: the bound passed was the processor time
+    bool out_of_time =
+        false;  ///< the bound passed was the processor time (kTooManyWays, kOutOfTime)
 };
 
 /// A value, or the refusal that stands in its place.

@@ -1,6 +1,7 @@
 #include "balancer/solver/balance.h"
 
 #include <array>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -115,7 +116,13 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
 // elimination on 64-bit numbers is the faster.
 constexpr std::size_t kModularFrom = 12;
 
-std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+std::string Milliseconds(const WorkBudget& budget) {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(budget.Limit()).count());
+}
+
+std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits,
+                         const WorkBudget& budget) {
     using B = SearchTooLarge::Bound;
     switch (bound) {
         case B::kConstraints:
@@ -127,8 +134,7 @@ std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits
         case B::kDepth:
             return "предел вложенности ветвей";
         case B::kTime:
-            return "предел процессорного времени (" + std::to_string(limits.max_time.count()) +
-                   " мс)";
+            return "предел процессорного времени (" + Milliseconds(budget) + " мс)";
         case B::kSpecies:
             return "предел числа веществ";
     }
@@ -136,15 +142,16 @@ std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits
 }
 
 template <class Int>
-OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                          SearchDeadline& deadline, OtherWays other_ways) {
+OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits, WorkBudget& budget,
+                          OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
-    if (m.columns() >= kModularFrom) x = OneWayBalance(m);
-    if (!x) x = SmallestBalance(m, limits, &deadline);
-    if (!x) return Explain(reaction, Diagnose(m, limits, &deadline));
+    if (m.columns() >= kModularFrom) x = OneWayBalance(m, budget);
+    if (!x) x = SmallestBalance(m, limits, budget);
+    if (!x) return Explain(reaction, Diagnose(m, limits, budget));
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
+        budget.Spend(m.columns() * WorkSteps((*x)[0]));
         Int sum = 0;
         for (std::size_t j = 0; j < m.columns(); ++j) sum += m(r, j) * (*x)[j];
         if (Sign(sum) != 0) throw std::logic_error("the balance found does not balance");
@@ -156,7 +163,7 @@ OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
         balanced.coefficients.push_back(ToMpz(c));
     }
     if (other_ways == OtherWays::kFind) {
-        OtherBalance other = FindOtherBalance(m, *x);
+        OtherBalance other = FindOtherBalance(m, *x, budget);
         balanced.ways = other.ways;
         balanced.other_way = std::move(other.example);
     }
@@ -164,31 +171,44 @@ OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
 }
 
 OrRefusal<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
-                                 SearchDeadline& deadline, OtherWays other_ways) {
+                                 WorkBudget& budget, OtherWays other_ways) {
     try {
         try {
-            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
+            return Solve<CheckedInt>(reaction, limits, budget, other_ways);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
+            return Solve<mpz_class>(reaction, limits, budget, other_ways);
         }
+    } catch (const BudgetPassed& passed) {
+        if (passed.limit != BudgetPassed::Limit::kWhole &&
+            passed.limit != BudgetPassed::Limit::kPart) {
+            throw;
+        }
+        return Refusal{.kind = RefusalKind::kOutOfTime,
+                       .reason =
+                           "на эту реакцию ушло больше процессорного времени, чем отведено "
+                           "на одну (" +
+                           Milliseconds(budget) + " мс)",
+                       .out_of_time = true};
     } catch (const SearchTooLarge& e) {
         return Refusal{.kind = RefusalKind::kTooManyWays,
                        .reason =
                            "у этой реакции слишком много независимых способов уравнивания, "
                            "чтобы найти наименьший: поиск вышел за " +
-                           BoundInWords(e.bound, limits),
+                           BoundInWords(e.bound, limits, budget),
                        .out_of_time = e.bound == SearchTooLarge::Bound::kTime};
     }
 }
 
 // A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
-// Its search shares the reaction's budget of processor time.
+// Its work is charged to the reaction's budget.
 OrRefusal<Balanced> ExplainCharge(const Reaction& reaction, OrRefusal<Balanced> refused,
-                                  const SearchLimits& limits, SearchDeadline& deadline) {
-    // A species on the wrong side is the more exact reason, and moving it is the fix.
+                                  const SearchLimits& limits, WorkBudget& budget) {
+    // A species on the wrong side is the more exact reason, and moving it is the fix; a refusal
+    // for the budget leaves nothing to explain with.
     if (const auto* refusal = std::get_if<Refusal>(&refused);
-        refusal != nullptr && refusal->kind == RefusalKind::kMustChangeSides &&
-        !refusal->species.empty()) {
+        refusal != nullptr &&
+        ((refusal->kind == RefusalKind::kMustChangeSides && !refusal->species.empty()) ||
+         refusal->out_of_time)) {
         return refused;
     }
     std::vector<std::size_t> charged;
@@ -199,7 +219,7 @@ OrRefusal<Balanced> ExplainCharge(const Reaction& reaction, OrRefusal<Balanced> 
         atoms_only.species[j].charge = 0;
     }
     if (charged.empty() || !std::holds_alternative<Balanced>(
-                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+                               BalanceAtoms(atoms_only, limits, budget, OtherWays::kLeaveOut))) {
         return refused;
     }
     const std::string names = NameList(reaction, charged);
@@ -212,12 +232,17 @@ OrRefusal<Balanced> ExplainCharge(const Reaction& reaction, OrRefusal<Balanced> 
 }  // namespace
 
 OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
-                            OtherWays other_ways) {
-    // One budget of processor time for every search made for this reaction.
-    SearchDeadline deadline(limits.max_time);
-    OrRefusal<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+                            OtherWays other_ways, WorkBudget& budget) {
+    OrRefusal<Balanced> balanced = BalanceAtoms(reaction, limits, budget, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
-    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
+    return ExplainCharge(reaction, std::move(balanced), limits, budget);
+}
+
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                            OtherWays other_ways) {
+    WorkBudget budget(limits.max_time);
+    const BudgetSlice on_this_thread(budget);
+    return Balance(reaction, limits, other_ways, budget);
 }
 
 }  // namespace zentavir::balancer

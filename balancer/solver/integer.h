@@ -98,6 +98,11 @@ inline bool Divides(const mpz_class& d, const mpz_class& a) {
     return mpz_divisible_p(a.get_mpz_t(), d.get_mpz_t()) != 0;
 }
 
+/// Steps of work (WorkBudget) that one operation on `a` counts for: one on 64 bits, one more per
+/// 64-bit limb on GMP's numbers, whose operations grow with them.
+inline std::uint64_t WorkSteps(CheckedInt) { return 1; }
+inline std::uint64_t WorkSteps(const mpz_class& a) { return 1 + mpz_size(a.get_mpz_t()); }
+
 inline mpz_class ToMpz(CheckedInt a) { return mpz_class(static_cast<long>(a.value())); }
 inline const mpz_class& ToMpz(const mpz_class& a) { return a; }
 

@@ -53,7 +53,7 @@ std::uint64_t Residue(const mpz_class& a) { return mpz_fdiv_ui(a.get_mpz_t(), kR
 ResidueMatrix::ResidueMatrix(std::size_t rows, std::size_t columns)
     : rows_(rows), columns_(columns), cells_(rows * columns) {}
 
-std::vector<std::size_t> ResidueMatrix::RowReduce() {
+std::vector<std::size_t> ResidueMatrix::RowReduce(WorkBudget& budget) {
     std::vector<std::size_t> pivots;
     for (std::size_t c = 0; c < columns_ && pivots.size() < rows_; ++c) {
         const std::size_t r = pivots.size();
@@ -68,6 +68,7 @@ std::vector<std::size_t> ResidueMatrix::RowReduce() {
         for (std::size_t i = 0; i < rows_; ++i) {
             const std::uint64_t factor = at(i, c);
             if (i == r || factor == 0) continue;
+            budget.Spend(columns_ - c);
             for (std::size_t k = c; k < columns_; ++k) {
                 if (at(r, k) != 0) {
                     at(i, k) = ResidueSubtract(at(i, k), ResidueMultiply(factor, at(r, k)));

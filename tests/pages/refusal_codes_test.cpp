@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "balancer/balance_request.h"
 #include "balancer/reaction/refusal.h"
+#include "balancer/solver/work_budget.h"
 #include "pages/balance_json.h"
 #include "pages/web_files.h"
+#include "tests/solver/synthetic_reactions.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -109,6 +112,15 @@ TEST(RefusalCodes, EveryCodeTheJsonApiSendsIsEarnedByARequest) {
         EXPECT_EQ(body.at("error").at("code"), c.code) << answer.body;
         earned.push_back(c.code);
     }
+    // A request whose budget is spent before any search: a large reaction with no time at all.
+    BalanceRequest request(OneWayReaction(100, 1).text, OtherWays::kLeaveOut);
+    WorkBudget nothing(std::chrono::milliseconds(0));
+    const BudgetSlice slice(nothing);
+    ASSERT_EQ(request.Work(nothing), BalanceRequest::Progress::kDone);
+    const JsonAnswer spent = BalanceJson(request.outcome());
+    EXPECT_EQ(spent.status, 422) << spent.body;
+    EXPECT_EQ(json::parse(spent.body).at("error").at("code"), "out-of-time") << spent.body;
+    earned.emplace_back("out-of-time");
     EXPECT_EQ(Sorted(earned), Sorted(DescribedCodes()));
 }
 

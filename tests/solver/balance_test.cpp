@@ -394,7 +394,8 @@ std::optional<std::vector<int>> ExactSearch(const RandomReaction& r) {
     for (std::size_t j = 0; j < r.atoms.size(); ++j) {
         for (std::size_t e = 0; e < r.atoms[j].size(); ++e) m(e, j) = r.atoms[j][e];
     }
-    const auto x = LatticeSmallestBalance(m, SearchLimits{}, nullptr);
+    WorkBudget unlimited;
+    const auto x = LatticeSmallestBalance(m, SearchLimits{}, unlimited);
     if (!x) return std::nullopt;
     std::vector<int> out;
     for (const mpz_class& v : *x) out.push_back(static_cast<int>(v.get_si()));
