@@ -20,7 +20,7 @@ CliPress Error(std::string message) { return {PressResult::kError, "", std::move
 }  // namespace
 
 CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const ServiceHosts& hosts) {
-    const Text reaction_text = Utf8ToText(reaction);
+    const Text reaction_text = TypedUtf8ToText(reaction);
     if (reaction_text.empty() && !reaction.empty()) {
         return Error("zentavir-cli: the reaction is not valid UTF-8.");
     }

@@ -94,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OxygenHalfInBase", "O2 + H2O + e = OH{-}", "O2+2H2O+4e=4OH{-}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    DashesAndDots, ReadsAsTyped,
+    testing::Values(
+        // Word processors make "-" a dash; Windows-1251 holds the en and em dashes.
+        ReadCase{"EnDash", "OH{–} + H{+} = H2O", "OH{-}+H{+}=H2O"},
+        ReadCase{"EmDashArrow", "H2 + O2 —> H2O", "2H2+O2=2H2O"},
+        ReadCase{"BulletOperator", "CuSO4∙5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+        ReadCase{"DotOperator", "CuSO4⋅5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
     const char* name;
     std::string typed;

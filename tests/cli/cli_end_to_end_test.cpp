@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+
 #include "tests/harness/service_process.h"
 #include "tests/reactions/reactions_table.h"
 
@@ -64,6 +66,32 @@ TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
         const support::Finished outcome = RunCli(service.port(), c.typed);
         EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
+    }
+}
+
+// Characters that Windows-1251 lacks reach the service in the plain form it reads, where
+// they used to become "?".
+TEST(CliEndToEnd, CharactersBeyondTheCodePage) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"H₂+O₂=H₂O", "2H2+O2=2H2O"},
+             Case{"Ca(OH)2 + CO2 → CaCO3 + H2O", "Ca(OH)2+CO2=CaCO3+H2O"},
+             Case{"N2+H2⇌NH3", "N2+3H2=2NH3"},
+             Case{"Zn+HCl=ZnCl2+H2↑", "Zn+2HCl=ZnCl2+H2"},
+             Case{"AgNO3+NaCl=AgCl↓+NaNO3", "AgNO3+NaCl=AgCl+NaNO3"},
+             Case{"C₂H₅OH + O₂ ⟶ CO₂ + H₂O", "C2H5OH+3O2=2CO2+3H2O"},
+             Case{"CuSO4∙5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+             Case{"CuSO4⋅5H2O ⇒ CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+             // Held by the code page, sent as its own byte, read as "-" by the service.
+             Case{"H2 + O2 –> H2O", "2H2+O2=2H2O"},
+         }) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
+        EXPECT_EQ(outcome.exit_code, 0) << c.typed;
     }
 }
 
