@@ -2,6 +2,7 @@
 
 #include "answer/failure_reason.h"
 #include "app/cli/terminal_text.h"
+#include "client/service_addresses.h"
 #include "command/balance_command.h"
 #include "command/memory_box.h"
 #include "text/code_page.h"
@@ -17,6 +18,21 @@ constexpr std::string_view kSampleLine =
 
 CliPress Error(std::string message) { return {PressResult::kError, "", std::move(message)}; }
 
+// A failed request as the command line tells it: the host it asked, which the error box never
+// said (the window's users have one service), then the error as that box shows it. A teacher
+// who set one variable sees at once which host did not answer.
+std::string FailedRequest(const FetchError& error) {
+    constexpr std::string_view kScheme = "http://";
+    std::string_view address = error.Address();
+    if (!address.starts_with(kScheme)) return ErrorLines(error.what());
+    address.remove_prefix(kScheme.size());
+    const std::size_t path = address.find('/');
+    const bool balance =
+        path != std::string_view::npos && address.substr(path).starts_with(kBalancePath);
+    return std::string("The request to the ") + (balance ? "balancing service" : "home site") +
+           " at " + ForTerminal(address.substr(0, path)) + " failed: " + ErrorLines(error.what());
+}
+
 }  // namespace
 
 CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const ServiceHosts& hosts) {
@@ -31,7 +47,7 @@ CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const Ser
     try {
         outcome = RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
     } catch (const FetchError& error) {
-        return Error(ErrorLines(error.what()));
+        return Error(FailedRequest(error));
     }
     if (outcome.verdict == Verdict::kFail) {
         return {PressResult::kFail, std::string(kFailText),

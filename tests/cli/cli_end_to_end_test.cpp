@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/harness/service_process.h"
 #include "tests/reactions/reactions_table.h"
@@ -92,6 +93,21 @@ TEST(CliEndToEnd, CharactersBeyondTheCodePage) {
         const support::Finished outcome = RunCli(service.port(), c.typed);
         EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, 0) << c.typed;
+    }
+}
+
+// A class's zentavir-service answers the home visit too: one variable is enough, either one.
+TEST(CliEndToEnd, OneVariableNamesTheServiceForBoth) {
+    ServiceProcess service;
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    for (const char* variable : {"ZENTAVIR_BALANCE_HOST", "ZENTAVIR_HOME_HOST"}) {
+        const char* other = std::string_view(variable) == "ZENTAVIR_BALANCE_HOST"
+                                ? "ZENTAVIR_HOME_HOST"
+                                : "ZENTAVIR_BALANCE_HOST";
+        const support::Finished outcome = support::RunToEnd(
+            ZENTAVIR_CLI_PATH, {"H2+O2=H2O"}, {{variable, host}, {other, std::nullopt}});
+        EXPECT_EQ(outcome.out, "2H2+O2=2H2O\n") << variable << ": " << outcome.err;
+        EXPECT_EQ(outcome.exit_code, 0) << variable;
     }
 }
 
