@@ -166,8 +166,11 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
 
 namespace {
 
-// The tool shows formulas in capitals, small letters, digits and parentheses only.
-std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view typed) {
+// The tool shows formulas in capitals, small letters, digits and parentheses only. The balance
+// itself, charges and all, is the link to the web page, so that what the tool can show of the
+// page (a command line prints the hint) still gives the answer.
+std::optional<Refusal> ToolCannotShow(const TypedBalance& balance) {
+    const Reaction& reaction = balance.reaction;
     std::string charged;
     for (const Species& species : reaction.species) {
         if (species.charge == 0) continue;
@@ -182,7 +185,7 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
                    charged,
                    0,
                    {},
-                   std::string(typed)};
+                   PlainEquation(reaction, balance.balanced)};
 }
 
 }  // namespace
@@ -194,7 +197,7 @@ std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) 
         return RefusalPage(*refusal, reaction_text);
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
-    if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
+    if (const auto refusal = ToolCannotShow(balance)) {
         if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
         return RefusalPage(*refusal, reaction_text);
     }

@@ -35,6 +35,15 @@ struct ReadFailure {
     Refusal refusal;
 };
 
+// The text without its white space: a charge as the tool sends it, "{2 + }", is "{2+}".
+std::string WithoutSpace(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (!IsSpace(c)) out += c;
+    }
+    return out;
+}
+
 class Reader {
   public:
     Reader(std::string_view typed, const ReadableText& readable)
@@ -161,11 +170,11 @@ class Reader {
         return 0;
     }
 
-    // The species written from `start`: up to white space, an arrow or a "+" outside braces.
+    // The species written from `start`: up to an arrow, or white space or a "+" outside braces.
     std::string_view SpeciesTokenFrom(std::size_t start) const {
         std::size_t end = start;
         int braces = 0;
-        while (end < text_.size() && !IsSpace(text_[end]) && text_[end] != '=' &&
+        while (end < text_.size() && !(IsSpace(text_[end]) && braces <= 0) && text_[end] != '=' &&
                text_[end] != '<' &&
                !(text_[end] == '-' && end + 1 < text_.size() && text_[end + 1] == '>')) {
             if (text_[end] == '{') ++braces;
@@ -226,21 +235,38 @@ class Reader {
         return 0;
     }
 
-    // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}"; 0 if none.
+    // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}", white space
+    // allowed inside (the tool sends "{3+}" as "{3 + }"); 0 if none.
     std::size_t BracedChargeLength() const {
         if (Peek() != '{') return 0;
         std::size_t i = 1;
+        const auto skip_space = [&] {
+            while (IsSpace(Peek(i))) ++i;
+        };
+        skip_space();
         const bool sign_first = IsSign(Peek(i));
-        if (sign_first) ++i;
+        if (sign_first) {
+            ++i;
+            skip_space();
+        }
         while (IsAsciiDigit(Peek(i))) ++i;
+        skip_space();
         if (!sign_first) {
             if (!IsSign(Peek(i))) return 0;
             ++i;
+            skip_space();
         }
         return Peek(i) == '}' ? i + 1 : 0;
     }
 
+    // White space inside a charge: the tool writes a space on each side of every "+", so
+    // "Fe^3+" reaches the service as "Fe^3 + " and "Fe{3+}" as "Fe{3 + }".
+    void SkipSpaceInCharge() {
+        while (IsSpace(Peek())) ++at_;
+    }
+
     // charge := "{" value "}" | "^" value | "^{" value "}"   value := digits? sign | sign digits?
+    // White space may stand around the sign.
     long ReadCharge() {
         const std::size_t start = at_;
         bool braced = BracedChargeLength() != 0;
@@ -249,11 +275,16 @@ class Reader {
             braced = BracedChargeLength() != 0;
         }
         if (braced) ++at_;
+        SkipSpaceInCharge();
         std::size_t digits_at = at_;
         int sign = 0;
         if (IsSign(Peek())) {
             sign = Peek() == '+' ? 1 : -1;
-            digits_at = ++at_;
+            ++at_;
+            const std::size_t after_sign = at_;
+            SkipSpaceInCharge();
+            if (!braced && !IsAsciiDigit(Peek())) at_ = after_sign;  // the space after "^+"
+            digits_at = at_;
         }
         std::uint64_t size = 0;
         while (IsAsciiDigit(Peek()) && size <= kMaxCount) {
@@ -264,6 +295,7 @@ class Reader {
             FailAt(digits_at, "заряд не может начинаться с 0", "unreadable");
         }
         if (sign == 0) {
+            SkipSpaceInCharge();
             if (!IsSign(Peek())) {
                 FailAt(at_, "после ^ ожидался заряд со знаком, как Fe^3+ или OH^-", "unreadable");
             }
@@ -274,6 +306,7 @@ class Reader {
             FailAt(start, "заряд больше 1000000000", "count-too-large");
         }
         if (braced) {
+            SkipSpaceInCharge();
             if (Peek() != '}') FailAt(at_, "заряд закрывается скобкой «}»", "unreadable");
             ++at_;
         }
@@ -436,7 +469,7 @@ class Reader {
             species.formula = ReadFormula();
             species.side = side;
             if (AtCharge()) species.charge = ReadCharge();
-            species.written = std::string(text_.substr(start, at_ - start));
+            species.written = WithoutSpace(text_.substr(start, at_ - start));
         }
         while (const std::size_t mark = MarkLength()) at_ += mark;
         SkipSpace();

@@ -24,8 +24,10 @@ inline constexpr int kMaxNesting = 32;
 ///   units    := (symbol count? | open formula close count?)+   e.g. Mn2, (COOH)2, [Fe(CN)6]
 ///   phase    := "(s)" | "(l)" | "(g)" | "(aq)"
 ///
-/// White space may stand around signs and arrows and after a coefficient. Coefficients are
-/// ignored. Charges and electrons are refused: the tool cannot show them.
+///   charge   := "{" value "}" | "^" value | "^{" value "}"   value := digits? sign | sign digits?
+///
+/// White space may stand around signs and arrows, after a coefficient and around the sign of a
+/// charge (the tool sends "Fe{3+}" as "Fe{3 + }"). Coefficients are ignored.
 Outcome<Reaction> ReadReaction(std::string_view text);
 
 }  // namespace zentavir::balancer

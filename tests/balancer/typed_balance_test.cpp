@@ -94,6 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OxygenHalfInBase", "O2 + H2O + e = OH{-}", "O2+2H2O+4e=4OH{-}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tool's request writes a space on each side of every "+": a charge reaches the service
+// with them inside ("Fe{3+}" as "Fe{3 + }"), and is read as the charge it was.
+INSTANTIATE_TEST_SUITE_P(
+    AsTheToolSendsThem, ReadsAsTyped,
+    testing::Values(ReadCase{"Braces", "Fe{3 + } + e = Fe{2 + }", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"Caret", "Fe^3 +  + e^- = Fe^2 + ", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"CaretBraces", "Fe^{3 + } + e{-} = Fe^{2 + }", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"SignFirst", "Al{ + 3} + e = Al", "Al{3+}+3e=Al"},
+                    ReadCase{"CaretSignFirst", "Fe^ + 3 + 3e = Fe", "Fe{3+}+3e=Fe"},
+                    ReadCase{"CaretSignAlone", "H^ +  + OH^- = H2O", "H{+}+OH{-}=H2O"},
+                    ReadCase{"LastSpecies", "Cu = Cu^2 +  + 2e-", "Cu=Cu{2+}+2e"},
+                    ReadCase{"Permanganate",
+                             "MnO4{-} + Fe{2 + } + H{ + } = Mn{2 + } + Fe{3 + } + H2O",
+                             "MnO4{-}+5Fe{2+}+8H{+}=Mn{2+}+5Fe{3+}+4H2O"},
+                    // Typed with spaces of its own.
+                    ReadCase{"SpacesTyped", "OH{ - } + H{ +1 } = H2O", "OH{-}+H{+}=H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     DashesAndDots, ReadsAsTyped,
     testing::Values(

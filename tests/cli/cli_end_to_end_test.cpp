@@ -96,6 +96,44 @@ TEST(CliEndToEnd, CharactersBeyondTheCodePage) {
     }
 }
 
+// Every notation of charges and the electron that the web page reads, sent through the tool's
+// request form, which writes "+" as " + ": the service reads the charges and its page gives
+// the tool the answer it has for ions, the reason that sends them to the web page.
+TEST(CliEndToEnd, IonsInEveryNotationThroughTheToolsRequest) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* charged;  // as the reason names the charged species
+    };
+    for (const Case& c : {
+             Case{"Fe{3+}+e=Fe{2+}", "Fe{3+}, e, Fe{2+}"},
+             Case{"Fe^3+ + e^- = Fe^2+", "Fe^3+, e, Fe^2+"},
+             Case{"Fe^{3+} + e{-} = Fe^{2+}", "Fe^{3+}, e, Fe^{2+}"},
+             Case{"Fe³⁺ + e⁻ = Fe²⁺", "Fe{3+}, e, Fe{2+}"},
+             Case{"Al{+3} + e- = Al", "Al{+3}, e"},
+             Case{"Fe^+3 + e = Fe", "Fe^+3, e"},
+             Case{"H^+ + OH^- = H2O", "H^+, OH^-"},
+             Case{"Ba{2+} + SO4{2-} = BaSO4↓", "Ba{2+}, SO4{2-}"},
+             Case{"Cu = Cu^2+ + 2e-", "Cu^2+, e"},
+             Case{"Cu{2+} + е = Cu", "Cu{2+}, e"},  // a Cyrillic е
+             Case{"MnO4{-}+Fe{2+}+H{+}=Mn{2+}+Fe{3+}+H2O", "MnO4{-}, Fe{2+}, H{+}, Mn{2+}, Fe{3+}"},
+         }) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, "Fail\n") << c.typed;
+        EXPECT_EQ(outcome.exit_code, 1) << c.typed;
+        EXPECT_EQ(outcome.err, std::string("error: Уравнять не удалось: заряды (") + c.charged +
+                                   ") программа показать не может: ионы и электроны с зарядами "
+                                   "показывает веб-страница сервиса.\n")
+            << c.typed;
+    }
+    // Charges that do not balance get the reason of the balance, as on the web page.
+    const support::Finished outcome = RunCli(service.port(), "Fe{3+}=Fe{2+}");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_TRUE(outcome.err.starts_with(
+        "error: Уравнять не удалось: атомы уравниваются, а заряды (Fe{3+} и Fe{2+}) — нет"))
+        << outcome.err;
+}
+
 // A class's zentavir-service answers the home visit too: one variable is enough, either one.
 TEST(CliEndToEnd, OneVariableNamesTheServiceForBoth) {
     ServiceProcess service;
