@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "balancer/charge_reading.h"
 #include "balancer/reaction/elements.h"
 #include "balancer/reaction/read_reaction.h"
 #include "balancer/solver/residue_matrix.h"
@@ -97,8 +98,11 @@ bool IsQuickToAnswer(std::string_view typed) {
     if (!quick(typed)) return false;
     // A refusal looks for a hint by balancing other texts: each must be quick work too.
     const std::vector<ZeroForO> candidates = ZeroForOCandidates(typed);
+    const std::vector<ChargeReadingCandidate> readings = ChargeReadingCandidates(typed);
     return std::all_of(candidates.begin(), candidates.end(),
-                       [&](const ZeroForO& candidate) { return quick(candidate.text); });
+                       [&](const ZeroForO& candidate) { return quick(candidate.text); }) &&
+           std::all_of(readings.begin(), readings.end(),
+                       [&](const ChargeReadingCandidate& reading) { return quick(reading.text); });
 }
 
 }  // namespace zentavir::balancer

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "balancer/charge_reading.h"
 #include "balancer/reaction/read_reaction.h"
 #include "text/ascii.h"
 
@@ -65,7 +66,11 @@ Outcome<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
                                    const SearchLimits& limits) {
     Outcome<Reaction> reaction = ReadReaction(typed);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) {
-        if (refusal->hint.empty() && refusal->code != "too-long") FindZeroForO(typed, *refusal);
+        if (refusal->code == "unclear-charge") {
+            FindChargeReading(typed, *refusal);
+        } else if (refusal->hint.empty() && refusal->code != "too-long") {
+            FindZeroForO(typed, *refusal);
+        }
         return std::move(*refusal);
     }
     Outcome<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);

@@ -156,8 +156,8 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     AppendForm(out, typed, "why");
     out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
     out += "Уравнять не удалось: ";
-    AppendEscaped(out, refusal.reason);
-    out += ".</p>";
+    AppendReasonSentence(out, refusal.reason);
+    out += "</p>";
     AppendHint(out, refusal);
     out += "</section>\n";
     AppendTail(out);

@@ -104,8 +104,8 @@ std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outco
         AppendForm(out, *typed, "why");
         out += "<section class=\"result refused\" role=\"status\"><p id=\"why\">";
         out += "Уравнять не удалось: ";
-        AppendEscaped(out, refusal->reason);
-        out += ".</p>";
+        AppendReasonSentence(out, refusal->reason);
+        out += "</p>";
         AppendHint(out, *refusal);
         out += "</section>\n";
     } else {

@@ -31,12 +31,12 @@ after "--" a reaction may begin with "-".
 
 Without REACTION, standard input is a worksheet (a file or a pipe; on a terminal this text is
 printed instead): each line is balanced on its own and gives exactly one line of output (empty
-for a blank line or a failed request); errors and reasons go to standard error as
+for a blank line or a failed request); errors, reasons and hints go to standard error as
 "line N: ...".
 
   exit 0  every reaction balanced: the equation on standard output
-  exit 1  "Fail" on standard output: the service could not balance a reaction (its reason on
-          standard error)
+  exit 1  "Fail" on standard output: the service could not balance a reaction (its reason,
+          and its hint when it gives one, on standard error)
   exit 2  a request failed or its answer held no equation (the error, with the host asked, on
           standard error), the balancing service inside the command could not start, or the
           command line is wrong (no reaction on a terminal included)
@@ -86,6 +86,7 @@ int Run(const std::vector<std::string_view>& arguments) {
     const CliPress press = PressReaction(*read.reaction, IdHTTP1, hosts);
     if (press.result != PressResult::kError) std::cout << press.shown << '\n';
     if (!press.message.empty()) std::cerr << press.message << '\n';
+    if (!press.hint.empty()) std::cerr << press.hint << '\n';
     return static_cast<int>(press.result);
 }
 

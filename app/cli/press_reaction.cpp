@@ -16,7 +16,7 @@ constexpr std::string_view kWaitText = "Wait...";
 constexpr std::string_view kSampleLine =
     "Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO";
 
-CliPress Error(std::string message) { return {PressResult::kError, "", std::move(message)}; }
+CliPress Error(std::string message) { return {PressResult::kError, "", std::move(message), ""}; }
 
 // A failed request as the command line tells it: the host it asked, which the error box never
 // said (the window's users have one service), then the error as that box shows it. A teacher
@@ -51,12 +51,13 @@ CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const Ser
     }
     if (outcome.verdict == Verdict::kFail) {
         return {PressResult::kFail, std::string(kFailText),
-                ForTerminal(TextToUtf8(FailureReason(outcome.answer)))};
+                ForTerminal(TextToUtf8(FailureReason(outcome.answer))),
+                ForTerminal(TextToUtf8(FailureHint(outcome.answer)))};
     }
     // A page without the markers (a maintenance page, one that is not UTF-8) leaves the result
     // box empty; the window shows that, but an exit status of 0 would promise an equation.
     if (Memo1.GetText().empty()) return Error("The answer holds no equation.");
-    return {PressResult::kBalanced, TextToUtf8(Memo1.GetText()), ""};
+    return {PressResult::kBalanced, TextToUtf8(Memo1.GetText()), "", ""};
 }
 
 }  // namespace zentavir

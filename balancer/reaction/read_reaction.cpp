@@ -33,6 +33,7 @@ constexpr std::string_view kMarks[] = {"(s)", "(l)", "(g)", "(aq)", "\xE2\x86\x9
 // Unwinds the reader from any depth; turned into the Refusal at the top.
 struct ReadFailure {
     Refusal refusal;
+    std::vector<ChargeReading> readings;  ///< for an unclear charge: each way to read it
 };
 
 // The text without its white space: a charge as the tool sends it, "{2 + }", is "{2+}".
@@ -93,7 +94,7 @@ class Reader {
         return "«" + std::string(typed_.substr(from, length)) + "»";
     }
 
-    [[noreturn]] static void Fail(Refusal refusal) { throw ReadFailure{std::move(refusal)}; }
+    [[noreturn]] static void Fail(Refusal refusal) { throw ReadFailure{std::move(refusal), {}}; }
 
     [[noreturn]] void FailAt(std::size_t byte, std::string_view what, std::string code,
                              std::size_t species_start = std::string_view::npos,
@@ -117,26 +118,45 @@ class Reader {
         Fail(std::move(refusal));
     }
 
-    // A charge written so that it could also be read as a count or a sign between species.
-    [[noreturn]] void FailUnclearCharge(std::size_t species_start, std::size_t sign_at) const {
-        std::string_view formula = text_.substr(species_start, sign_at - species_start);
+    // A charge written so that it could also be read as a count or a sign between species:
+    // "Fe3+ + e", "MnO4-". The digits before the sign may be the count, the charge or some of
+    // each ("SO42-": SO4{2-} or SO{42-} or SO42{-}), which only balancing can tell; so the
+    // refusal guesses no hint, and the reading that balances is found by the balancer's door
+    // from `readings`. `formula_end` is where the formula (with its marks) ends, `sign_at` the
+    // sign.
+    [[noreturn]] void FailUnclearCharge(std::size_t species_start, std::size_t formula_end,
+                                        std::size_t sign_at) const {
+        const std::string formula(text_.substr(species_start, formula_end - species_start));
+        const char sign = text_[sign_at];
         std::size_t digits = formula.size();
         while (digits > 0 && IsAsciiDigit(formula[digits - 1])) --digits;
-        std::string hint = std::string(formula.substr(0, digits)) + "{" +
-                           std::string(formula.substr(digits)) + text_[sign_at] + "}";
-        Refusal refusal{"заряд у «" + std::string(formula) + text_[sign_at] +
-                            "» записан неясно: пишите его в фигурных скобках, как " + hint +
-                            ", или после ^, как " + std::string(formula.substr(0, digits)) + "^" +
-                            std::string(formula.substr(digits)) + text_[sign_at],
-                        "unclear-charge",
-                        std::string(formula) + text_[sign_at],
-                        CharacterNumber(sign_at),
-                        {},
-                        {}};
-        refusal.corrected = std::string(text_.substr(0, species_start)) + hint +
-                            std::string(text_.substr(sign_at + 1));
-        refusal.hint = std::move(hint);
-        Fail(std::move(refusal));
+        const std::string written = formula + sign;
+        std::string reason = "заряд у «" + written + "» записан неясно: ";
+        reason += digits == formula.size()
+                      ? "пишите его в фигурных скобках, как " + formula + "{" + sign +
+                            "}, или после ^, как " + formula + "^" + sign
+                      : "цифры перед знаком читаются и как индекс, и как заряд; пишите заряд в "
+                        "фигурных скобках, как Fe{3+} или SO4{2-}, или после ^, как Fe^3+";
+        ReadFailure failure{
+            Refusal{std::move(reason), "unclear-charge", written, CharacterNumber(sign_at), {}, {}},
+            {}};
+        // The charge takes the last digit first (Fe{3+}, SO4{2-}), then none (MnO4{-}), then
+        // more; a charge is never above 999 nor begins with 0.
+        const std::size_t trailing = formula.size() - digits;
+        for (const std::size_t taken :
+             {std::size_t{1}, std::size_t{0}, std::size_t{2}, std::size_t{3}}) {
+            if (taken > trailing || (taken > 0 && formula[formula.size() - taken] == '0')) {
+                continue;
+            }
+            const std::size_t split = formula.size() - taken;
+            std::string species =
+                formula.substr(0, split) + "{" + formula.substr(split) + sign + "}";
+            std::string text = std::string(text_.substr(0, species_start)) + species +
+                               WithoutSpace(text_.substr(formula_end, sign_at - formula_end)) +
+                               std::string(text_.substr(sign_at + 1));
+            failure.readings.push_back({std::move(text), std::move(species)});
+        }
+        throw failure;
     }
 
     // Length in bytes of the arrow that starts here, white space inside it included; 0 if none.
@@ -444,6 +464,33 @@ class Reader {
 
     bool AtSpeciesEnd() const { return AtEnd() || Peek() == '+' || ArrowLength() != 0; }
 
+    // What may begin a species: a coefficient, a formula or the electron.
+    bool AtSpeciesStart() const {
+        const char c = Peek();
+        return IsAsciiCapital(c) || IsAsciiDigit(c) || AtElectron() ||
+               (IsOpening(c) && BracedChargeLength() == 0 && MarkLength() == 0);
+    }
+
+    // White space between two species where no sign stands reads as "+": a "+" left unencoded
+    // in a query ("?reaction=H2+O2=H2O") arrives as a space.
+    bool SpaceStandsForPlus() const {
+        return at_ > 0 && IsSpace(text_[at_ - 1]) && AtSpeciesStart();
+    }
+
+    // Phase marks after a species, also after white space: "H2(g)", "H2 (g)", "CO2↑".
+    void SkipMarks() {
+        while (true) {
+            const std::size_t before = at_;
+            SkipSpace();
+            if (const std::size_t mark = MarkLength()) {
+                at_ += mark;
+                continue;
+            }
+            at_ = before;
+            return;
+        }
+    }
+
     // The electron: "e", "e-", "e{-}", "e^-" or "e⁻" (made "e{-}" by MakeReadable).
     bool AtElectron() const { return Peek() == 'e' && !IsAsciiLetter(Peek(1)); }
 
@@ -471,15 +518,17 @@ class Reader {
             if (AtCharge()) species.charge = ReadCharge();
             species.written = WithoutSpace(text_.substr(start, at_ - start));
         }
-        while (const std::size_t mark = MarkLength()) at_ += mark;
+        const std::size_t formula_end = at_;
+        SkipMarks();
         SkipSpace();
         if (IsSign(Peek()) && ArrowLength() == 0 && !species.formula.empty()) {
             const std::size_t sign_at = at_;
             ++at_;
             SkipSpace();
-            if (Peek() == '-' || AtSpeciesEnd()) FailUnclearCharge(start, sign_at);
+            if (Peek() == '-' || AtSpeciesEnd()) FailUnclearCharge(start, formula_end, sign_at);
             at_ = sign_at;
         }
+        if (SpaceStandsForPlus()) return species;
         if (IsAsciiSmall(Peek()) && !species.formula.empty()) {
             FailAt(at_, "символы элементов начинаются с заглавной буквы", "small-letter", start,
                    Capitalized(SpeciesTokenFrom(start)));
@@ -513,10 +562,13 @@ class Reader {
                       {},
                       {}});
             }
-            if (Peek() != '+') break;
-            ++at_;
-            SkipSpace();
-            if (AtSpeciesEnd()) FailAt(at_, "после «+» ожидалось вещество", "unreadable");
+            if (Peek() == '+') {
+                ++at_;
+                SkipSpace();
+                if (AtSpeciesEnd()) FailAt(at_, "после «+» ожидалось вещество", "unreadable");
+            } else if (!SpaceStandsForPlus()) {
+                break;
+            }
         }
         if (side == Side::kLeft) {
             const std::size_t arrow = ArrowLength();
@@ -595,6 +647,17 @@ Outcome<Reaction> ReadReaction(std::string_view text) {
     } catch (ReadFailure& failure) {
         return std::move(failure.refusal);
     }
+}
+
+std::vector<ChargeReading> UnclearChargeReadings(std::string_view text) {
+    if (TypedLength(text) > kMaxReactionBytes) return {};
+    const ReadableText readable = MakeReadable(text);
+    try {
+        Reader(text, readable).Read();
+    } catch (ReadFailure& failure) {
+        return std::move(failure.readings);
+    }
+    return {};
 }
 
 }  // namespace zentavir::balancer

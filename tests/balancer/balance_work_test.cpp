@@ -89,6 +89,10 @@ TEST(BalanceWork, TellsQuickAnswersFromHeavy) {
         {"H2+O2=H2O+H20O2", false},
         // One way as typed (the 0 is a count), but made O it balances in many.
         {"H20+O2=H2O+H2O2", false},
+        // Refused for its unclear charges; every reading of them balances in one way.
+        {"MnO4-+H++e=Mn2++H2O", true},
+        // Refused as read (Fe3+ is unclear), but read as Fe{3+} it may search.
+        {"C+O2=CO+CO2+Fe3+", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsQuickToAnswer(c.typed), c.quick) << c.typed;
 }

@@ -279,9 +279,12 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
          {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2\n", 0, ""},
           Case{"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
                "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO\n", 0, ""},
+          // The reason names the charge as typed; the hint is the reading that balances.
           Case{"Fe3+ + e = Fe2+", "Fail\n", 1,
-               "error: Уравнять не удалось: заряд у «Fe3 +» записан неясно: пишите его в фигурных "
-               "скобках, как Fe3 {+}, или после ^, как Fe3 ^+.\n"}}) {
+               "error: Уравнять не удалось: заряд у «Fe3+» записан неясно: цифры перед знаком "
+               "читаются и как индекс, и как заряд; пишите заряд в фигурных скобках, как Fe{3+} "
+               "или SO4{2-}, или после ^, как Fe^3+.\nМожет быть, вы имели в виду Fe{3+}, "
+               "Fe{2+}?\n"}}) {
         const Finished outcome = support::RunToEnd(
             ZENTAVIR_CLI_PATH, {c.typed},
             {{"ZENTAVIR_BALANCE_HOST", std::nullopt}, {"ZENTAVIR_HOME_HOST", std::nullopt}});
