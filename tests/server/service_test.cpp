@@ -115,6 +115,33 @@ TEST_F(ServiceTest, ServesItsOwnFilesAndTheJsonApi) {
               std::string::npos);
 }
 
+// A "+" that a person leaves unencoded in a query arrives as a space, which reads as "+" where
+// it stands between two species; the request the 400 answer gives as an example balances.
+TEST_F(ServiceTest, TheJsonApiTakesAPlusLeftUnencoded) {
+    struct Case {
+        std::string target;
+        const char* equation;
+    };
+    const HttpAnswer missing = Get(port(), "/api/v1/balance");
+    ASSERT_EQ(missing.status, 400);
+    const std::size_t example = missing.body.find("/api/v1/balance?");
+    ASSERT_NE(example, std::string::npos) << missing.body;
+    const std::string example_target =
+        missing.body.substr(example, missing.body.find('"', example) - example);
+    for (const Case& c :
+         {Case{example_target, "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=H2+O2=H2O", "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=H2+O2%3DH2O", "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=CH4+2O2=CO2+2H2O", "CH4+2O2=CO2+2H2O"},
+          Case{"/api/v1/balance?reaction=Fe%7B3%2B%7D+e=Fe%7B2%2B%7D", "Fe{3+}+e=Fe{2+}"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, 200) << c.target << ": " << answer.body;
+        EXPECT_NE(answer.body.find(std::string("\"equation\":\"") + c.equation + "\""),
+                  std::string::npos)
+            << c.target << ": " << answer.body;
+    }
+}
+
 TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
     for (const char* target :
          {"/balance", "/balance.php/x", "/index.html", "/api/v1", "/style.css/"}) {
