@@ -122,4 +122,10 @@ std::string BusyJson() {
                           "минуту"}));
 }
 
+std::string NotAllowedJson() {
+    return Written(FailureBody(
+        Refusal{.kind = RefusalKind::kMethodNotAllowed,
+                .reason = "здесь отвечают только на запросы GET (и HEAD, и OPTIONS перед ними)"}));
+}
+
 }  // namespace zentavir::balancer

@@ -159,6 +159,46 @@ TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
     }
 }
 
+// A program on another origin can ask the JSON API, and a wrong method gets an answer it reads.
+TEST_F(ServiceTest, TheJsonApiAnswersAPreflightAndOtherMethodsInJson) {
+    RawConnection connection(port());
+    connection.Send(
+        "OPTIONS /api/v1/balance?reaction=H2 HTTP/1.1\r\nHost: x\r\nOrigin: "
+        "http://school.example\r\n"
+        "Access-Control-Request-Method: GET\r\n"
+        "Access-Control-Request-Headers: content-type, x-requested-with\r\n\r\n");
+    const auto preflight = connection.Receive();
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->body, "");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Methods"), "GET, HEAD, OPTIONS");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Headers"),
+              "Content-Type, X-Requested-With");
+    EXPECT_NE(HeaderValue(preflight->head, "Access-Control-Max-Age"), "");
+    // The connection goes on after it, as a browser's does.
+    connection.Send("GET /api/v1/balance?reaction=H2%2BO2%3DH2O HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto answer = connection.Receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_NE(answer->body.find("2H2+O2=2H2O"), std::string::npos) << answer->body;
+
+    for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
+        RawConnection other(port());
+        other.Send(std::string(method) +
+                   " /api/v1/balance HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                   "Content-Length: 2\r\n\r\n{}");
+        const auto refused = other.Receive();
+        ASSERT_TRUE(refused) << method;
+        EXPECT_EQ(refused->status, 405) << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Allow"), "GET, HEAD, OPTIONS") << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Access-Control-Allow-Origin"), "*") << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Content-Type"), "application/json") << method;
+        EXPECT_NE(refused->body.find("\"code\":\"method-not-allowed\""), std::string::npos)
+            << refused->body;
+    }
+}
+
 TEST_F(ServiceTest, KeepsTheConnectionForTheNextRequest) {
     RawConnection connection(port());
     for (const char* reaction : {"H2+%2B+O2+%3D+H2O", "C+%2B+O2+%3D+CO+%2B+CO2"}) {
