@@ -182,7 +182,12 @@ TEST(Limits, SpeciesCount) {
     std::string left = "H2";
     for (std::size_t i = 2; i < kMaxSpecies; ++i) left += "+H2";
     EXPECT_EQ(Outcome(left + "=H2"), left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
-    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: в реакции больше 100 веществ");
+    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: в реакции больше 250 веществ");
+    // The bound on work is the budget, not the count: the most species, where the budget does
+    // not allow their search, are refused with the budget named.
+    EXPECT_EQ(Outcome(left + "=H2", SearchLimits{.max_time = std::chrono::milliseconds(0)}),
+              "Fail: у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+              "наименьший: поиск вышел за предел процессорного времени (0 мс)");
 }
 
 TEST(Limits, Count) {
@@ -484,7 +489,7 @@ TEST(LatticeSearch, HugeCountsGetTheSmallestBalance) {
 }
 
 TEST(OneWay, SyntheticReactionsOfEverySizeGetTheirBalance) {
-    for (const int species : {5, 10, 12, 20, 40, 80, 100}) {
+    for (const int species : {5, 10, 12, 20, 40, 80, 100, 118, 119}) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             const SyntheticReaction r = OneWayReaction(species, seed);
             const auto outcome = BalanceText(r.text);
