@@ -3,8 +3,9 @@
 // µs on one core). A second family times the whole answer page.
 //
 // The growth families show how the cost grows with the reaction: OneWay/n holds reactions of n
-// species over n − 1 elements that balance in one way (several seeds each); ManyWays/... holds
-// reactions with two and three independent ways whose counts grow to a billion.
+// species over n − 1 elements that balance in one way (several seeds each; 119 is every element
+// once); MostSpecies/n holds n species with n − 1 ways, up to the reader's bound; ManyWays/...
+// holds reactions with two and three independent ways whose counts grow to a billion.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,11 +36,17 @@ void AddBalanceBenchmark(const std::string& name, const std::string& reaction) {
 
 void AddGrowthBenchmarks() {
     using namespace zentavir::balancer;
-    for (const int species : {5, 10, 20, 40, 80, 100}) {
+    for (const int species : {5, 10, 20, 40, 80, 100, 110, 119}) {
         for (std::uint32_t seed = 1; seed <= 5; ++seed) {
             AddBalanceBenchmark("OneWay/" + std::to_string(species) + "/" + std::to_string(seed),
                                 OneWayReaction(species, seed).text);
         }
+    }
+    // The most species the reader takes: n − 1 ways, the smallest balance found by the search.
+    for (const int species : {120, 250}) {
+        std::string left = "H2";
+        for (int i = 2; i < species; ++i) left += "+H2";
+        AddBalanceBenchmark("MostSpecies/" + std::to_string(species), left + "=H2");
     }
     for (const std::uint64_t p : {3ull, 333ull, 33331ull, 33333ull, 100001ull, 499999999ull}) {
         AddBalanceBenchmark("ManyWays/AlkaneBurning/" + std::to_string(p), AlkaneBurning(p));

@@ -12,7 +12,7 @@ namespace zentavir::balancer {
 /// Limits against abuse; each one passed is a refusal with its reason. The length is counted
 /// without the white space next to "+" and "=", which the tool adds around every sign.
 inline constexpr std::size_t kMaxReactionBytes = 4096;
-inline constexpr std::size_t kMaxSpecies = 100;
+inline constexpr std::size_t kMaxSpecies = 250;
 inline constexpr std::uint32_t kMaxCount = 1'000'000'000;
 inline constexpr int kMaxNesting = 32;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "balancer/solver/integer.h"
+#include "balancer/solver/kept_cells.h"
 #include "balancer/solver/row_reduce.h"
 #include "balancer/solver/work_budget.h"
 
@@ -50,7 +51,7 @@ class ResidueMatrix {
   private:
     std::size_t rows_;
     std::size_t columns_;
-    std::vector<std::uint64_t> cells_;
+    KeptCells<std::uint64_t> cells_;
 };
 
 }  // namespace zentavir::balancer

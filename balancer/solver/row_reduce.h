@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <numeric>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "balancer/solver/integer.h"
+#include "balancer/solver/kept_cells.h"
 #include "balancer/solver/work_budget.h"
 
 namespace zentavir::balancer {
@@ -27,7 +29,8 @@ class Matrix {
 
   private:
     std::size_t columns_;
-    std::vector<Int> cells_;
+    // Plain numbers in memory the thread keeps; GMP's numbers own memory of their own.
+    std::conditional_t<std::is_trivially_copyable_v<Int>, KeptCells<Int>, std::vector<Int>> cells_;
 };
 
 /// Brings `m` to reduced row echelon form over the integers: each pivot is positive and the only

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "balancer/reaction/read_reaction.h"
 #include "balancer/solver/lattice_search.h"
 
 namespace zentavir::balancer {
@@ -20,7 +21,9 @@ namespace {
 // its bounds, the exact lattice search (lattice_search.h) takes over, whose cost does not grow
 // with the counts.
 
-constexpr std::size_t kMaxHistory = 128;
+// One bit per species: every reaction the reader lets through fits.
+constexpr std::size_t kMaxHistory = 256;
+static_assert(kMaxSpecies <= kMaxHistory);
 
 // Candidate values the walk tries, for a reaction of two or three independent ways, before the
 // exact search takes over.

@@ -184,16 +184,26 @@ std::string Nested(std::size_t depth, const std::string& count = "") {
     return formula;
 }
 
+// The most species the reader takes balance in 249 ways: tens of milliseconds of search in an
+// optimised build, more than a request's default budget under the sanitizers. The reader's bound
+// is what this shows, so its service gives the search room.
+TEST(MostSpecies, AreReadAndBalancedWhereTheBudgetAllows) {
+    const ServiceProcess roomy({"--request-budget", "30000"});
+    const std::string reaction = Species("H2", kMaxSpecies - 1) + "=H2";
+    const HttpAnswer answer =
+        Get(roomy.port(), "/balance.php?reaction=" + support::PercentEncoded(reaction));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(ThroughTheTool(answer.body), Species("H2", kMaxSpecies - 1) + "=249H2");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reactions, LimitTest,
     testing::Values(
         AtTheLimit{"LongestReaction", Padded("H2+O2=H2O", kMaxReactionBytes), "2H2+O2=2H2O"},
         AtTheLimit{"ReactionTooLong", Padded("H2+O2=H2O", kMaxReactionBytes + 1),
                    "Fail: реакция длиной 4097 байт; читается не больше 4096"},
-        AtTheLimit{"MostSpecies", Species("H2", kMaxSpecies - 1) + "=H2",
-                   Species("H2", kMaxSpecies - 1) + "=99H2"},
         AtTheLimit{"TooManySpecies", Species("H2", kMaxSpecies) + "=H2",
-                   "Fail: в реакции больше 100 веществ"},
+                   "Fail: в реакции больше 250 веществ"},
         AtTheLimit{"LargestCount", "H1000000000=H2", "H1000000000=500000000H2"},
         AtTheLimit{"CountTooLarge", "H1000000001=H2", "Fail: число 1000000001"},
         AtTheLimit{"CountOfFortyDigits", "H" + std::string(40, '9') + "=H2",

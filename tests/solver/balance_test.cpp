@@ -153,6 +153,11 @@ TEST(Limits, ReactionTextLength) {
                     .starts_with("Fail: реакция длиной 4097 байт; читается не больше 4096"));
 }
 
+// The most species the reader takes, all H2, balance in 249 ways: tens of milliseconds of search
+// in an optimised build, ten times that under the sanitizers. These tests are about what the
+// reader takes, so they give the search room; what the budget refuses is tested on its own.
+const SearchLimits kTimeForTheMostSpecies{.max_time = std::chrono::seconds(30)};
+
 // The tool writes a space on each side of every "+" and "=": the limit holds for what was typed.
 TEST(Limits, ReactionTextLengthAsTyped) {
     std::string left = "H2";
@@ -166,7 +171,7 @@ TEST(Limits, ReactionTextLengthAsTyped) {
     const auto padded = [](const std::string& text, std::size_t extra) {
         return text + std::string(extra, ' ');
     };
-    EXPECT_EQ(Outcome(padded(sent, kMaxReactionBytes - typed)),
+    EXPECT_EQ(Outcome(padded(sent, kMaxReactionBytes - typed), kTimeForTheMostSpecies),
               left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
     EXPECT_TRUE(Outcome(padded(sent, kMaxReactionBytes + 1 - typed))
                     .starts_with("Fail: реакция длиной 4097 байт"));
@@ -181,8 +186,14 @@ TEST(Limits, ReactionTextLengthAsTyped) {
 TEST(Limits, SpeciesCount) {
     std::string left = "H2";
     for (std::size_t i = 2; i < kMaxSpecies; ++i) left += "+H2";
-    EXPECT_EQ(Outcome(left + "=H2"), left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
-    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: в реакции больше 100 веществ");
+    EXPECT_EQ(Outcome(left + "=H2", kTimeForTheMostSpecies),
+              left + "=" + std::to_string(kMaxSpecies - 1) + "H2");
+    EXPECT_EQ(Outcome(left + "+H2=H2"), "Fail: в реакции больше 250 веществ");
+    // The bound on work is the budget, not the count: the most species, where the budget does
+    // not allow their search, are refused with the budget named.
+    EXPECT_EQ(Outcome(left + "=H2", SearchLimits{.max_time = std::chrono::milliseconds(0)}),
+              "Fail: у этой реакции слишком много независимых способов уравнивания, чтобы найти "
+              "наименьший: поиск вышел за предел процессорного времени (0 мс)");
 }
 
 TEST(Limits, Count) {
@@ -484,7 +495,7 @@ TEST(LatticeSearch, HugeCountsGetTheSmallestBalance) {
 }
 
 TEST(OneWay, SyntheticReactionsOfEverySizeGetTheirBalance) {
-    for (const int species : {5, 10, 12, 20, 40, 80, 100}) {
+    for (const int species : {5, 10, 12, 20, 40, 80, 100, 118, 119}) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             const SyntheticReaction r = OneWayReaction(species, seed);
             const auto outcome = BalanceText(r.text);

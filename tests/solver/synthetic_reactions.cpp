@@ -56,7 +56,9 @@ std::string FormulaText(const std::vector<std::int64_t>& counts) {
 }  // namespace
 
 SyntheticReaction OneWayReaction(int species, std::uint32_t seed) {
-    if (species < 3 || species > 100) throw std::invalid_argument("3 to 100 species");
+    if (species < 3 || species > kElementCount + 1) {
+        throw std::invalid_argument("3 to 119 species: one element fewer than species");
+    }
     const auto n = static_cast<std::size_t>(species);
     const std::size_t elements = n - 1;
     const std::size_t left = n / 2;
