@@ -63,7 +63,7 @@ const std::vector<Earned>& EarnedCodes() {
         {"bad-request", 400, std::nullopt},
         {"empty", 422, ""},
         {"too-long", 422, std::string(5000, 'H')},
-        {"too-many-species", 422, Repeated("H2+", 100) + "H2=H2"},
+        {"too-many-species", 422, Repeated("H2+", 250) + "H2=H2"},
         {"count-too-large", 422, "H10000000000+O2=H2O"},
         {"nesting-too-deep", 422, Repeated("(", 33) + "H" + Repeated(")", 33) + "=H"},
         {"unreadable", 422, "H2+O2=H2O!"},
