@@ -103,7 +103,7 @@ void AppendCharge(std::string& out, long charge) {
 void AppendEquationWithStates(std::string& out, const TypedBalance& balance,
                               const Explanation& explanation) {
     const Reaction& reaction = balance.reaction;
-    out += "<p class=\"equation states\">";
+    out += "<p class=\"oxidation\">";
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         const Species& species = reaction.species[j];
         if (j > 0) out += species.side != reaction.species[j - 1].side ? "\u00a0= " : "\u00a0+ ";
