@@ -14,6 +14,7 @@
 #include "balancer/solver/thread_time.h"
 #include "pages/balance_json.h"
 #include "pages/web_files.h"
+#include "pages/web_page.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -86,6 +87,30 @@ TEST(ExplanationNames, OpenApiDescribesExactlyTheKindsAndVerdictsSent) {
           explain::RedoxKind::kHalfReaction}) {
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), explain::KindName(kind)), kinds.end());
     }
+}
+
+// The web page of a balance whose budget ran out before its explanation: the balance, and a note
+// where «Решение» would be; with the explanation, the notebook's multipliers and no note.
+TEST(ExplanationNames, TheWebPageSaysWhenTheBudgetRanOut) {
+    const auto page = [](WorkBudget::Nanoseconds budget) {
+        BalanceRequest request("KMnO4+HCl=KCl+MnCl2+Cl2+H2O", OtherWays::kFind, {},
+                               Explaining::kWanted);
+        WorkBudget work(budget);
+        const BudgetSlice slice(work);
+        const auto start = ThreadProcessorTime();
+        while (budget < std::chrono::microseconds(5) &&
+               ThreadProcessorTime() - start < std::chrono::microseconds(5)) {
+        }
+        EXPECT_EQ(request.Work(work), BalanceRequest::Progress::kDone);
+        return WebPage("KMnO4+HCl=KCl+MnCl2+Cl2+H2O", request.outcome()).body;
+    };
+    const std::string spent = page(std::chrono::nanoseconds(1));
+    EXPECT_NE(spent.find("<span class=\"coefficient\">16</span>"), std::string::npos);
+    EXPECT_NE(spent.find("На решение не хватило времени"), std::string::npos);
+    EXPECT_EQ(spent.find("class=\"notebook\""), std::string::npos);
+    const std::string explained = page(std::chrono::seconds(10));
+    EXPECT_EQ(explained.find("На решение не хватило времени"), std::string::npos);
+    EXPECT_NE(explained.find("class=\"notebook\""), std::string::npos);
 }
 
 }  // namespace
