@@ -2,7 +2,7 @@
 
 #include <gmpxx.h>
 
-#include <limits>
+#include <cstdlib>
 #include <string>
 
 #include "balancer/explain/amounts.h"
@@ -19,9 +19,10 @@ namespace {
 using nlohmann::json;
 using namespace explain;
 
-// A quantity rounded to `digits` decimals, as a JSON number.
+// A quantity rounded to `digits` decimals, as a JSON number: the double nearest the decimal
+// text, which the JSON writer gives back as that text (it writes the shortest that reads back).
 json Decimal(const mpq_class& value, int digits = 3) {
-    return json::parse(DecimalText(value, digits));
+    return std::strtod(DecimalText(value, digits).c_str(), nullptr);
 }
 
 // A whole number as a JSON integer where it fits 64 bits; anything else (a fraction, a number
