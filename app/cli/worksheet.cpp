@@ -47,6 +47,7 @@ PressResult RunWorksheet(std::istream& in, std::ostream& out, std::ostream& err,
         const CliPress press = PressReaction(line, IdHTTP1, hosts);
         out << press.shown << '\n';
         if (!press.message.empty()) err << "line " << number << ": " << press.message << '\n';
+        if (!press.hint.empty()) err << "line " << number << ": " << press.hint << '\n';
         worst = std::max(worst, press.result);
         if (explain) {
             if (press.result == PressResult::kBalanced) {
