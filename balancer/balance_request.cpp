@@ -22,8 +22,9 @@ std::string SpeciesAround(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-BalanceRequest::BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits)
-    : typed_(std::move(typed)), other_ways_(other_ways), limits_(limits) {}
+BalanceRequest::BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits,
+                               Explaining explaining)
+    : typed_(std::move(typed)), other_ways_(other_ways), limits_(limits), explaining_(explaining) {}
 
 BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
     try {
@@ -35,6 +36,9 @@ BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
                 case Step::kBalance:
                     BalanceRead(budget);
                     break;
+                case Step::kExplain:
+                    ExplainBalance(budget);
+                    break;
                 case Step::kHints:
                     TryNextHint(budget);
                     break;
@@ -43,8 +47,9 @@ BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
             }
         }
     } catch (const BudgetPassed& passed) {
-        // The balance turns the whole budget passing into its refusal, and a hint text its own
-        // limit into no hint: what is left is the slice's end, or a call-off.
+        // The balance turns the whole budget passing into its refusal, the explanation into its
+        // absence, and a hint text its own limit into no hint: what is left is the slice's end,
+        // or a call-off.
         return passed.limit == BudgetPassed::Limit::kCalledOff ? Progress::kCalledOff
                                                                : Progress::kSliceEnded;
     }
@@ -81,8 +86,24 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
         }
         return;
     }
-    outcome_ = TypedBalance{std::move(*reaction_), std::move(std::get<Balanced>(balanced))};
+    outcome_ = TypedBalance{.reaction = std::move(*reaction_),
+                            .balanced = std::move(std::get<Balanced>(balanced)),
+                            .explanation_state = ExplanationState::kNotWanted,
+                            .explanation = std::nullopt};
     reaction_.reset();
+    step_ = explaining_ == Explaining::kWanted ? Step::kExplain : Step::kDone;
+}
+
+void BalanceRequest::ExplainBalance(WorkBudget& budget) {
+    auto& balance = std::get<TypedBalance>(outcome_);
+    try {
+        balance.explanation =
+            explain::Explain(balance.reaction, balance.balanced.coefficients, budget);
+        balance.explanation_state = ExplanationState::kExplained;
+    } catch (const BudgetPassed& passed) {
+        if (passed.limit != BudgetPassed::Limit::kWhole) throw;
+        balance.explanation_state = ExplanationState::kOutOfTime;
+    }
     step_ = Step::kDone;
 }
 

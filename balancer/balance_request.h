@@ -23,12 +23,17 @@ namespace zentavir::balancer {
 /// text starts that step again on the next Work, the reading kept (steps are restarted rather
 /// than resumed: a step's state lives deep in the solver's searches, and the budget keeps what
 /// the abandoned start cost). Work charges the budget; nothing else here costs more than a copy.
+///
+/// Where an explanation is wanted (Explaining::kWanted), it is one more step after the balance,
+/// made from the balance found (no search) and charged to the same budget: a budget spent before
+/// it is done leaves the balance as the answer, with ExplanationState::kOutOfTime.
 class BalanceRequest {
   public:
     /// The processor time one hint text may take, within the request's budget.
     static constexpr std::chrono::milliseconds kHintTextTime{20};
 
-    BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits = {});
+    BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits = {},
+                   Explaining explaining = Explaining::kLeaveOut);
 
     enum class Progress {
         kDone,        ///< outcome() is the answer
@@ -46,7 +51,7 @@ class BalanceRequest {
     OrRefusal<TypedBalance> TakeOutcome() { return std::move(outcome_); }
 
   private:
-    enum class Step { kRead, kBalance, kHints, kDone };
+    enum class Step { kRead, kBalance, kExplain, kHints, kDone };
 
     // A text tried for a hint: the whole reaction changed, and the species changed in it.
     struct HintText {
@@ -56,12 +61,14 @@ class BalanceRequest {
 
     void Read();
     void BalanceRead(WorkBudget& budget);
+    void ExplainBalance(WorkBudget& budget);
     void StartHints();
     void TryNextHint(WorkBudget& budget);
 
     std::string typed_;
     OtherWays other_ways_;
     SearchLimits limits_;
+    Explaining explaining_;
     Step step_ = Step::kRead;
     std::optional<Reaction> reaction_;  // read, not yet balanced
     OrRefusal<TypedBalance> outcome_;

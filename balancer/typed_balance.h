@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "balancer/explain/explain.h"
 #include "balancer/reaction/reaction.h"
 #include "balancer/solver/balance.h"
 
@@ -12,10 +14,22 @@ namespace zentavir::balancer {
 /// Reads and balances a reaction written in UTF-8.
 OrRefusal<Balanced> BalanceText(std::string_view text, const SearchLimits& limits = {});
 
-/// A reaction as read, with its balance.
+/// Whether a request wants the way to its balance explained (explain::Explain) beside it.
+enum class Explaining { kLeaveOut, kWanted };
+
+/// What became of the explanation of a balance.
+enum class ExplanationState {
+    kNotWanted,
+    kExplained,  ///< TypedBalance::explanation holds it
+    kOutOfTime,  ///< the request's budget ran out first: the balance stands without it
+};
+
+/// A reaction as read, with its balance, and its explanation when one was wanted.
 struct TypedBalance {
     Reaction reaction;
     Balanced balanced;
+    ExplanationState explanation_state = ExplanationState::kNotWanted;
+    std::optional<explain::Explanation> explanation;  ///< when kExplained
 };
 
 /// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within

@@ -1,17 +1,22 @@
 // The cost of explaining a balanced reaction beside that of balancing it: for each reaction,
 // Balance alone (from the reaction as read), Explain alone (from the reaction and its balance),
-// and the two together. Explain does no search, so its cost should stay of the order of a bare
-// balance's.
+// and the two together; then the whole of a JSON API request's work as the service does it
+// (BalanceRequest within a budget, then the JSON answer), without and with explain=1. Explain
+// does no search, so its cost should stay a small part of the request's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <variant>
 
+#include "balancer/balance_request.h"
 #include "balancer/solver/balance.h"
 #include "balancer/explain/explain.h"
 #include "balancer/reaction/read_reaction.h"
+#include "pages/balance_json.h"
 
 namespace {
 
@@ -49,6 +54,16 @@ Balanced BalanceOf(const Reaction& reaction, const char* text) {
     return std::get<Balanced>(balanced);
 }
 
+// One request of the JSON API, as the service works it: its budget, its slice, the balance (and
+// the explanation when wanted), the answer's JSON.
+std::size_t Request(const char* typed, Explaining explaining) {
+    BalanceRequest request(typed, OtherWays::kFind, {}, explaining);
+    WorkBudget budget(std::chrono::milliseconds(500));
+    const BudgetSlice slice(budget);
+    request.Work(budget);
+    return BalanceJson(request.outcome()).body.size();
+}
+
 void Register() {
     for (const Named& named : kReactions) {
         const Reaction reaction = Read(named.reaction);
@@ -70,6 +85,18 @@ void Register() {
                     explain::Explain(reaction, std::get<Balanced>(outcome).coefficients));
             }
         })->Unit(benchmark::kMicrosecond);
+        const char* typed = named.reaction;
+        benchmark::RegisterBenchmark(("Request/" + name).c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(Request(typed, Explaining::kLeaveOut));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("RequestExplained/" + name).c_str(),
+                                     [=](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(
+                                                 Request(typed, Explaining::kWanted));
+                                         }
+                                     })
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 

@@ -7,9 +7,11 @@
 #include <utility>
 #include <variant>
 
+#include "balancer/explain/amounts.h"
 #include "balancer/reaction/elements.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
+#include "pages/explanation_json.h"
 #include "text/code_page.h"
 
 namespace zentavir::balancer {
@@ -64,6 +66,7 @@ json BalanceBody(const TypedBalance& balance) {
         body["other"] = {{"equation", PlainEquation(reaction, balanced.other_way)},
                          {"coefficients", std::move(coefficients)}};
     }
+    AddExplanationJson(body, balance);
     return body;
 }
 
@@ -93,21 +96,41 @@ JsonAnswer BadRequest(std::string message) {
 
 }  // namespace
 
-std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction) {
+std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction,
+                                             const AnswerQuery& query) {
     if (!reaction) {
         return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2%2BO2%3DH2O");
     }
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
     }
+    if (query.explain && *query.explain != "1" && *query.explain != "0") {
+        return BadRequest("параметр explain может быть 1 (с решением) или 0 (без него)");
+    }
+    if (query.given.size() > kMostGiven) {
+        return BadRequest("given можно дать для одного вещества или для двух исходных веществ");
+    }
+    for (const std::string& given : query.given) {
+        if (Utf8ToText(given).empty()) return BadRequest("given должен быть в кодировке UTF-8");
+    }
     return std::nullopt;
 }
 
-JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer) {
+JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer,
+                       const std::vector<std::string>& given) {
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
     }
-    return {200, Written(BalanceBody(std::get<TypedBalance>(answer))), BalanceOutcome::kBalanced};
+    const TypedBalance& balance = std::get<TypedBalance>(answer);
+    json body = BalanceBody(balance);
+    if (!given.empty()) {
+        try {
+            body["amounts"] = AmountsJson(balance, given);
+        } catch (const explain::AmountsError& error) {
+            return BadRequest(std::string("given: ") + error.what());
+        }
+    }
+    return {200, Written(body), BalanceOutcome::kBalanced};
 }
 
 JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "balancer/balance_outcome.h"
 #include "balancer/typed_balance.h"
@@ -15,13 +16,18 @@ namespace zentavir::balancer {
 using JsonAnswer = PageAnswer;
 
 /// The 400 answer of GET /api/v1/balance for the value of its "reaction" parameter (nothing when
-/// the parameter is missing), when the request is one: no reaction, or one that is not UTF-8.
+/// the parameter is missing) and what else its query asks, when the request is one: no
+/// reaction, one that is not UTF-8, an "explain" other than 1 or 0, more than two "given".
 /// Nothing when the reaction is to be balanced.
-std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction);
+std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction,
+                                             const AnswerQuery& query = {});
 
-/// The answer of GET /api/v1/balance for a reaction balanced (other ways found) as `answer`:
-/// 200 with the balance, 422 with the reason it is refused.
-JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer);
+/// The answer of GET /api/v1/balance for a reaction balanced (other ways found) as `answer`,
+/// explained where the request wanted it: 200 with the balance, with "amounts" from the
+/// quantities `given`; 422 with the reason it is refused; 400 for a quantity given that cannot
+/// be used.
+JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer,
+                       const std::vector<std::string>& given = {});
 
 /// The answer of GET /api/v1/balance for the value of its "reaction" parameter (nothing when
 /// the parameter is missing): 200 with the balance, 422 with the reason a reaction is refused,

@@ -3,8 +3,10 @@
 #include <utility>
 #include <variant>
 
+#include "balancer/balance_request.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
+#include "pages/explanation_html.h"
 #include "pages/page_parts.h"
 
 namespace zentavir::balancer {
@@ -83,7 +85,8 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
 
 }  // namespace
 
-PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer) {
+PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer,
+                   const std::vector<std::string>& given) {
     std::string out;
     out.reserve(8192);
     std::optional<BalanceOutcome> outcome = BalanceOutcome::kBalanced;
@@ -104,6 +107,7 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         out += "<section class=\"result\" role=\"status\" aria-label=\"Уравнение\">";
         AppendBalance(out, balance);
         out += "</section>\n";
+        AppendSolution(out, typed, balance, given);
     }
     AppendExamples(out);
     AppendGuide(out);
@@ -113,7 +117,13 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
 
 std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
     if (typed) {
-        PageAnswer page = WebPage(*typed, BalanceTyped(*typed, OtherWays::kFind));
+        BalanceRequest request(std::string(*typed), OtherWays::kFind, {}, Explaining::kWanted);
+        WorkBudget budget(SearchLimits{}.max_time);
+        {
+            const BudgetSlice slice(budget);
+            request.Work(budget);
+        }
+        PageAnswer page = WebPage(*typed, request.outcome());
         if (outcome != nullptr) *outcome = *page.outcome;
         return std::move(page.body);
     }

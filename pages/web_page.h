@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "balancer/balance_outcome.h"
 #include "balancer/typed_balance.h"
@@ -16,7 +17,9 @@ namespace zentavir::balancer {
 /// typed reaction goes to `outcome` when it is given.
 std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome = nullptr);
 
-/// The web page for the reaction typed as `typed`, balanced (other ways found) as `answer`.
-PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer);
+/// The web page for the reaction typed as `typed`, balanced (other ways found) as `answer`, with
+/// its «Решение» where `answer` holds an explanation, the amounts from the quantities `given`.
+PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer,
+                   const std::vector<std::string>& given = {});
 
 }  // namespace zentavir::balancer

@@ -121,6 +121,28 @@ class AnswerSearch final : public SearchJob {
     Result result_ = Result::kDropped;
 };
 
+// The query's "explain" value and its "given" values that are not empty (a form's second field
+// left blank), as libmicrohttpd decoded them; one more than a request may give is enough to
+// refuse it.
+AnswerQuery QueryAsks(MHD_Connection* connection) {
+    AnswerQuery asked;
+    MHD_get_connection_values(
+        connection, MHD_GET_ARGUMENT_KIND,
+        [](void* into, MHD_ValueKind, const char* key, const char* value) {
+            auto& asked = *static_cast<AnswerQuery*>(into);
+            const std::string_view name = key == nullptr ? "" : key;
+            if (name == "explain" && !asked.explain) {
+                asked.explain = value == nullptr ? "" : value;
+            } else if (name == "given" && value != nullptr && *value != '\0' &&
+                       asked.given.size() <= kMostGiven) {
+                asked.given.emplace_back(value);
+            }
+            return MHD_YES;
+        },
+        &asked);
+    return asked;
+}
+
 }  // namespace
 
 // A request deferred to the search pool, from its suspension to the end of the request; counted
@@ -226,6 +248,7 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
                                       std::strlen("reaction"), &value, &value_size) == MHD_YES &&
         value != nullptr;
     if (state.has_reaction) state.query.assign(value, value_size);
+    state.asked = QueryAsks(connection);
 
     const RequestRoute route = RouteRequest(method, path, state.has_reaction);
     state.page = route.page;
@@ -242,11 +265,11 @@ MHD_Result RequestHandler::Answer(MHD_Connection* connection, std::string_view p
                                   std::string_view method, RequestState& state) {
     const std::optional<std::string_view> query =
         state.has_reaction ? std::optional<std::string_view>(state.query) : std::nullopt;
-    if (const std::optional<Reply> refused = RefusedRequest(state.page, query)) {
+    if (const std::optional<Reply> refused = RefusedRequest(state.page, query, state.asked)) {
         return Send(connection, path, method, *refused, &state);
     }
     state.work = std::make_shared<RouteWork>(state.page, TypedReaction(state.page, state.query),
-                                             settings_.request_budget, fault_hook_);
+                                             settings_.request_budget, state.asked, fault_hook_);
     if (settings_.quick_slice.count() > 0 && shares_.MayStart(state.client_key)) {
         const BalanceRequest::Progress progress = state.work->Work(settings_.quick_slice);
         shares_.Charge(state.client_key, state.work->Spent());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "pages/page_answer.h"
 #include "server/request_route.h"
 
 namespace zentavir::balancer {
@@ -29,6 +30,7 @@ struct RequestState {
     ServicePage page = ServicePage::kNotFound;
     bool has_reaction = false;
     std::string query;  ///< the "reaction" value as decoded from the query, once
+    AnswerQuery asked;  ///< the query's "explain" and "given" values, as decoded
     /// The balance and the page of an answer route, wherever they are worked on.
     std::shared_ptr<RouteWork> work;
     /// Set once the work waits for its turn on the search pool, its connection suspended.

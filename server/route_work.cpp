@@ -27,6 +27,13 @@ OtherWays OtherWaysFor(ServicePage page) {
     return page == ServicePage::kAnswer ? OtherWays::kLeaveOut : OtherWays::kFind;
 }
 
+// The web page shows the way to every balance; programs ask for it; the tool cannot show it.
+Explaining ExplainingFor(ServicePage page, const AnswerQuery& asked) {
+    if (page == ServicePage::kWebAnswer) return Explaining::kWanted;
+    if (page == ServicePage::kJsonAnswer && asked.ExplanationWanted()) return Explaining::kWanted;
+    return Explaining::kLeaveOut;
+}
+
 }  // namespace
 
 bool IsAnswerPage(ServicePage page) {
@@ -34,9 +41,10 @@ bool IsAnswerPage(ServicePage page) {
            page == ServicePage::kJsonAnswer;
 }
 
-std::optional<Reply> RefusedRequest(ServicePage page, std::optional<std::string_view> query) {
+std::optional<Reply> RefusedRequest(ServicePage page, std::optional<std::string_view> query,
+                                    const AnswerQuery& asked) {
     if (page != ServicePage::kJsonAnswer) return std::nullopt;
-    if (auto refused = RefusedJsonRequest(query))
+    if (auto refused = RefusedJsonRequest(query, asked))
         return FromPage(std::move(*refused), kJsonType, true);
     return std::nullopt;
 }
@@ -46,11 +54,12 @@ std::string TypedReaction(ServicePage page, std::string_view query) {
 }
 
 RouteWork::RouteWork(ServicePage page, std::string typed, WorkBudget::Nanoseconds budget,
-                     FaultHook fault_hook)
+                     AnswerQuery asked, FaultHook fault_hook)
     : page_(page),
       fault_hook_(fault_hook),
+      asked_(std::move(asked)),
       budget_(budget),
-      request_(std::move(typed), OtherWaysFor(page)) {}
+      request_(std::move(typed), OtherWaysFor(page), {}, ExplainingFor(page, asked_)) {}
 
 BalanceRequest::Progress RouteWork::Work(WorkBudget::Nanoseconds slice) {
     const BudgetSlice on_this_thread(budget_, slice);
@@ -61,10 +70,10 @@ BalanceRequest::Progress RouteWork::Work(WorkBudget::Nanoseconds slice) {
     const std::string& typed = request_.typed();
     switch (page_) {
         case ServicePage::kJsonAnswer:
-            reply_ = FromPage(BalanceJson(request_.outcome()), kJsonType, true);
+            reply_ = FromPage(BalanceJson(request_.outcome(), asked_.given), kJsonType, true);
             break;
         case ServicePage::kWebAnswer:
-            reply_ = FromPage(WebPage(typed, request_.outcome()), kHtmlType, false);
+            reply_ = FromPage(WebPage(typed, request_.outcome(), asked_.given), kHtmlType, false);
             break;
         default:
             reply_ = FromPage(AnswerPage(typed, request_.outcome()), kHtmlType, false);

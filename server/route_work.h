@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "balancer/balance_request.h"
+#include "pages/page_answer.h"
 #include "server/fault_hook.h"
 #include "server/reply.h"
 #include "server/request_route.h"
@@ -17,9 +18,11 @@ struct FixedPages;
 bool IsAnswerPage(ServicePage page);
 
 /// The answer of answer route `page` when the request itself is refused before any balance: the
-/// JSON API's 400 for a request without a reaction or with one that is not UTF-8. `query` is the
+/// JSON API's 400 for a request without a reaction or with one that is not UTF-8, or that asks
+/// for the explanation or amounts in a way it cannot be given. `query` is the
 /// "reaction" value as decoded from the query, nothing when there is none.
-std::optional<Reply> RefusedRequest(ServicePage page, std::optional<std::string_view> query);
+std::optional<Reply> RefusedRequest(ServicePage page, std::optional<std::string_view> query,
+                                    const AnswerQuery& asked = {});
 
 /// The reaction text that route `page` reads from the query's "reaction" value: the JSON API
 /// takes UTF-8 only (RefusedRequest said so already), the pages also Windows-1251 as the tool
@@ -32,9 +35,10 @@ std::string TypedReaction(ServicePage page, std::string_view query);
 /// budget, and the reading, go with it.
 class RouteWork {
   public:
-    /// `fault_hook` is for tests (null otherwise).
+    /// `asked`: the explanation and amounts the query asks for (the web page explains every
+    /// balance). `fault_hook` is for tests (null otherwise).
     RouteWork(ServicePage page, std::string typed, WorkBudget::Nanoseconds budget,
-              FaultHook fault_hook = nullptr);
+              AnswerQuery asked = {}, FaultHook fault_hook = nullptr);
 
     /// Works on, for at most `slice` of processor time on the calling thread (and within the
     /// budget). Once done, the reply is made.
@@ -51,6 +55,7 @@ class RouteWork {
   private:
     const ServicePage page_;
     const FaultHook fault_hook_;
+    const AnswerQuery asked_;
     WorkBudget budget_;
     BalanceRequest request_;
     Reply reply_;

@@ -8,6 +8,8 @@ CliArguments ReadArguments(const std::vector<std::string_view>& arguments) {
     for (const std::string_view argument : arguments) {
         if (!options_ended && (argument == "--help" || argument == "-h")) {
             read.help = true;
+        } else if (!options_ended && argument == "--explain") {
+            read.explain = true;
         } else if (!options_ended && argument == "--") {
             options_ended = true;
         } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/cli_arguments.h"
+#include "app/cli/explain_reaction.h"
 #include "app/cli/press_reaction.h"
 #include "app/cli/standard_input.h"
 #include "app/cli/terminal_text.h"
@@ -21,8 +22,8 @@ namespace {
 using namespace zentavir;
 
 constexpr std::string_view kUsage =
-    R"(Usage: zentavir-cli [REACTION...]
-       zentavir-cli < WORKSHEET
+    R"(Usage: zentavir-cli [--explain] [REACTION...]
+       zentavir-cli [--explain] < WORKSHEET
 
 Balances REACTION, e.g. "K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO", the way one press of
 the window's "Уравнять" button does: visits the home site, asks the balancing service and reads
@@ -41,7 +42,14 @@ for a blank line or a failed request); errors, reasons and hints go to standard 
           standard error), the balancing service inside the command could not start, or the
           command line is wrong (no reaction on a terminal included)
 
+With --explain, each balanced equation is followed by its electron balance in Russian, as a
+student copies it into a notebook (the half-equations with their electrons, the multipliers
+behind the bar, the oxidising and the reducing agent, the kind of reaction, half reactions of
+an ionic equation), asked of the same service's JSON API; in a worksheet, each line's output
+then ends with an empty line. A reaction that is no redox reaction says so in one line.
+
 Options:
+  --explain  after each balanced equation, its electron balance (for the whole run)
   --help     print this text
   --version  print the name and version
 
@@ -81,12 +89,21 @@ int Run(const std::vector<std::string_view>& arguments) {
     const ServiceHosts hosts = press_hosts.ForPress();
     HttpClient IdHTTP1;
     if (!read.reaction) {
-        return static_cast<int>(RunWorksheet(std::cin, std::cout, std::cerr, IdHTTP1, hosts));
+        return static_cast<int>(
+            RunWorksheet(std::cin, std::cout, std::cerr, IdHTTP1, hosts, read.explain));
     }
     const CliPress press = PressReaction(*read.reaction, IdHTTP1, hosts);
     if (press.result != PressResult::kError) std::cout << press.shown << '\n';
     if (!press.message.empty()) std::cerr << press.message << '\n';
     if (!press.hint.empty()) std::cerr << press.hint << '\n';
+    if (read.explain && press.result == PressResult::kBalanced) {
+        const CliExplanation explained = ExplainReaction(*read.reaction, IdHTTP1, hosts);
+        std::cout << explained.notebook;
+        if (!explained.ok) {
+            std::cerr << explained.message << '\n';
+            return static_cast<int>(PressResult::kError);
+        }
+    }
     return static_cast<int>(press.result);
 }
 

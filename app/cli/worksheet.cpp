@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/cli/explain_reaction.h"
+
 namespace zentavir {
 namespace {
 
@@ -25,7 +27,7 @@ std::size_t LengthWithoutSpaces(const std::string& line) {
 }  // namespace
 
 PressResult RunWorksheet(std::istream& in, std::ostream& out, std::ostream& err,
-                         HttpClient& IdHTTP1, const ServiceHosts& hosts) {
+                         HttpClient& IdHTTP1, const ServiceHosts& hosts, bool explain) {
     PressResult worst = PressResult::kBalanced;
     std::string line;
     for (unsigned long number = 1; std::getline(in, line); ++number) {
@@ -43,10 +45,22 @@ PressResult RunWorksheet(std::istream& in, std::ostream& out, std::ostream& err,
             continue;
         }
         const CliPress press = PressReaction(line, IdHTTP1, hosts);
-        out << press.shown << '\n' << std::flush;
+        out << press.shown << '\n';
         if (!press.message.empty()) err << "line " << number << ": " << press.message << '\n';
         if (!press.hint.empty()) err << "line " << number << ": " << press.hint << '\n';
         worst = std::max(worst, press.result);
+        if (explain) {
+            if (press.result == PressResult::kBalanced) {
+                const CliExplanation explained = ExplainReaction(line, IdHTTP1, hosts);
+                out << explained.notebook;
+                if (!explained.ok) {
+                    err << "line " << number << ": " << explained.message << '\n';
+                    worst = std::max(worst, PressResult::kError);
+                }
+            }
+            out << '\n';
+        }
+        out << std::flush;
     }
     return worst;
 }

@@ -13,7 +13,11 @@ namespace zentavir {
 /// at the start of a line is dropped; a line longer than a service reads is not sent ("line N:
 /// longer than 4096 bytes", an error). Returns the highest result: kBalanced when every press
 /// balanced.
+///
+/// With `explain`, each balanced equation is followed by its electron balance as a notebook has
+/// it (ExplainReaction), and each line's output ends with an empty line, so that the blocks of a
+/// worksheet stand apart; a failed explanation is an error of its line.
 PressResult RunWorksheet(std::istream& in, std::ostream& out, std::ostream& err,
-                         HttpClient& IdHTTP1, const ServiceHosts& hosts);
+                         HttpClient& IdHTTP1, const ServiceHosts& hosts, bool explain = false);
 
 }  // namespace zentavir

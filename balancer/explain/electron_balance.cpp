@@ -213,12 +213,22 @@ class BalanceMaker {
                             change.from_group);
         for (const std::size_t to : change.to_species) {
             // A product that holds a multiple of the reactant's atoms sets the unit; one that
-            // holds atoms from elsewhere too (Na2O2 → Na2CO3, whose third O comes from CO2)
-            // leaves the reactant's.
+            // holds atoms from elsewhere too (Na2O2 → Na2CO3, whose third O comes from CO2; N2O
+            // of NH4NO3, one N from NH4 and one from NO3) leaves the reactant's.
+            if (ReachedFromElsewhere(change, to)) continue;
             const mpz_class product = AtomsInState(states_[to], change.element, change.to, {});
             if (Divides(unit, product)) unit = product;
         }
         return unit;
+    }
+
+    // Whether atoms of the element that another change brings also reach product `to`.
+    bool ReachedFromElsewhere(const StateChange& change, std::size_t to) const {
+        return std::any_of(changes_.begin(), changes_.end(), [&](const StateChange& other) {
+            return &other != &change && other.element == change.element &&
+                   std::find(other.to_species.begin(), other.to_species.end(), to) !=
+                       other.to_species.end();
+        });
     }
 
     void MakeRows(ElectronBalance& balance) const {

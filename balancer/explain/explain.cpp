@@ -2,15 +2,11 @@
 
 #include <map>
 
-#include "balancer/reaction/elements.h"
 #include "balancer/explain/formula_pieces.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer::explain {
 namespace {
-
-void Check(const OutOfTime& out_of_time) {
-    if (out_of_time && out_of_time()) throw ExplainOutOfTime();
-}
 
 void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
     if (coefficients.size() != reaction.species.size()) {
@@ -39,7 +35,9 @@ void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coef
 }  // namespace
 
 Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
-                    const OutOfTime& out_of_time) {
+                    WorkBudget& budget) {
+    // A budget already spent by the balance explains nothing: one look at the wall clock.
+    budget.Look();
     RequireBalance(reaction, coefficients);
     Explanation explanation;
     std::vector<SpeciesStates> states;
@@ -49,18 +47,18 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
     explanation.species.reserve(reaction.species.size());
     bool determined = true;
     for (const Species& species : reaction.species) {
-        Check(out_of_time);
         states.push_back(OxidationStates(species));
         masses.push_back(MolarMassOf(species));
+        budget.Spend(kStepsPerSpecies + kStepsPerElement * states.back().elements.size());
         determined = determined && states.back().Determined();
     }
-    Check(out_of_time);
     explanation.mass_balance = MassBalanceOf(reaction, coefficients, masses);
     if (!determined) {
         explanation.verdict = RedoxVerdict::kUndetermined;
     } else if ((explanation.redox = BalanceElectrons(reaction, coefficients, states))) {
         explanation.verdict = RedoxVerdict::kRedox;
-        Check(out_of_time);
+        // The half reactions eliminate over a few columns of fractions: too uneven to count.
+        budget.Look();
         explanation.half_reactions = BalanceHalfReactions(reaction, *explanation.redox);
     }
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -68,6 +66,11 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
             SpeciesExplanation{std::move(states[i]), std::move(masses[i])});
     }
     return explanation;
+}
+
+Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
+    WorkBudget unlimited;
+    return Explain(reaction, coefficients, unlimited);
 }
 
 }  // namespace zentavir::balancer::explain

@@ -2,7 +2,7 @@
 
 #include <gmpxx.h>
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -12,19 +12,15 @@
 #include "balancer/explain/molar_mass.h"
 #include "balancer/explain/oxidation_states.h"
 #include "balancer/reaction/reaction.h"
+#include "balancer/solver/work_budget.h"
 
 namespace zentavir::balancer::explain {
 
-/// Asked between the steps of an explanation (once per species and per step): true when the
-/// request's budget is spent, which stops the explanation with ExplainOutOfTime. Each step is
-/// small, so a check that reads a clock costs more than the step; the caller may read it
-/// seldom.
-using OutOfTime = std::function<bool()>;
-
-/// Thrown when the OutOfTime check says the budget is spent.
-struct ExplainOutOfTime : std::runtime_error {
-    ExplainOutOfTime() : std::runtime_error("the explanation ran out of its time") {}
-};
+/// The steps an explanation reports to its budget for each species, and for each element of it:
+/// about what the budget's steps cost elsewhere (some 5 ns), so that a look at the clock comes
+/// every few tens of microseconds of explaining as it does of balancing.
+inline constexpr std::uint64_t kStepsPerSpecies = 512;
+inline constexpr std::uint64_t kStepsPerElement = 256;
 
 /// What the explanation says of one species, in the reaction's order.
 struct SpeciesExplanation {
@@ -50,10 +46,14 @@ struct Explanation {
 
 /// Explains `reaction` balanced by `coefficients` (Balanced::coefficients: one per species, all
 /// positive): oxidation states, the electron balance and half reactions, molar masses and the
-/// mass balance. No search: a few passes over the species. Throws std::invalid_argument when the
-/// coefficients are not one positive number per species or do not balance the atoms, and
-/// ExplainOutOfTime when `out_of_time` says so.
+/// mass balance. No search: a few passes over the species, each charged to `budget` (a request's
+/// one budget, its slice running on this thread), which throws BudgetPassed past a limit.
+/// Throws std::invalid_argument when the coefficients are not one positive number per species or
+/// do not balance the atoms.
 Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
-                    const OutOfTime& out_of_time = {});
+                    WorkBudget& budget);
+
+/// The same without a limit, for callers that explain outside a request.
+Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coefficients);
 
 }  // namespace zentavir::balancer::explain

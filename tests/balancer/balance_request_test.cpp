@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "balancer/balance_outcome.h"
+#include "balancer/explain/balance_text.h"
 #include "balancer/solver/thread_time.h"
 #include "tests/reactions/reactions_table.h"
 #include "tests/solver/synthetic_reactions.h"
@@ -141,6 +142,64 @@ TEST(BalanceRequest, WorkCalledOffStopsAndSaysSo) {
     worker.join();
     EXPECT_EQ(progress, BalanceRequest::Progress::kCalledOff);
     EXPECT_FALSE(request.Done());
+}
+
+// The explanation is one more step of the request: moved from thread to thread it is what one go
+// gives, and no explanation is made where none is wanted or the reaction is refused.
+TEST(BalanceRequest, ExplanationIsAStepOfTheRequest) {
+    const auto explained = [](const OrRefusal<TypedBalance>& outcome) -> std::string {
+        const auto* balance = std::get_if<TypedBalance>(&outcome);
+        if (balance == nullptr) return "refused";
+        if (balance->explanation_state != ExplanationState::kExplained) return "none";
+        return explain::ElectronBalanceText(balance->reaction, *balance->explanation);
+    };
+    struct Case {
+        std::string typed;
+        std::string text;  // its notebook text's first line, as worked out by hand
+    };
+    const Case cases[] = {
+        {"KMnO4+HCl=KCl+MnCl2+Cl2+H2O", "Mn(+7) + 5e \u2192 Mn(+2)"},
+        {"NaOH+HCl=NaCl+H2O", "Степени окисления не меняются"},
+        {"H2+O2=H20", "refused"},
+    };
+    for (const Case& c : cases) {
+        BalanceRequest moving(c.typed, OtherWays::kFind, {}, Explaining::kWanted);
+        WorkBudget budget(SearchLimits{}.max_time);
+        WorkMovingFromThreadToThread(moving, budget);
+        BalanceRequest at_once(c.typed, OtherWays::kFind, {}, Explaining::kWanted);
+        WorkBudget whole(SearchLimits{}.max_time);
+        {
+            const BudgetSlice slice(whole);
+            ASSERT_EQ(at_once.Work(whole), BalanceRequest::Progress::kDone);
+        }
+        EXPECT_EQ(explained(moving.outcome()), explained(at_once.outcome())) << c.typed;
+        EXPECT_EQ(explained(at_once.outcome()).rfind(c.text, 0), 0u)
+            << c.typed << ": " << explained(at_once.outcome());
+    }
+    BalanceRequest unwanted("KMnO4+HCl=KCl+MnCl2+Cl2+H2O", OtherWays::kFind);
+    WorkBudget budget(SearchLimits{}.max_time);
+    WorkMovingFromThreadToThread(unwanted, budget);
+    const auto& balance = std::get<TypedBalance>(unwanted.outcome());
+    EXPECT_EQ(balance.explanation_state, ExplanationState::kNotWanted);
+    EXPECT_FALSE(balance.explanation);
+}
+
+// A budget the balance leaves spent: the answer is the balance, its explanation said to be out
+// of time. A small balance never looks at the clock; the explanation looks before it starts.
+TEST(BalanceRequest, ABudgetSpentBeforeTheExplanationLeavesTheBalance) {
+    BalanceRequest request("KMnO4+HCl=KCl+MnCl2+Cl2+H2O", OtherWays::kFind, {},
+                           Explaining::kWanted);
+    WorkBudget budget(microseconds(1));
+    const BudgetSlice slice(budget);
+    const auto start = ThreadProcessorTime();
+    while (ThreadProcessorTime() - start < microseconds(2)) {
+    }
+    ASSERT_EQ(request.Work(budget), BalanceRequest::Progress::kDone);
+    const auto* balance = std::get_if<TypedBalance>(&request.outcome());
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(Shown(request.outcome()), "2 16 2 2 5 8 ");
+    EXPECT_EQ(balance->explanation_state, ExplanationState::kOutOfTime);
+    EXPECT_FALSE(balance->explanation);
 }
 
 }  // namespace

@@ -282,7 +282,8 @@ TEST(SeveralWays, SaysHowManyAndGivesAnotherBalance) {
           Case{"H2O2 = H2O + O2 + H2", 2}, Case{"MnO4{-} + H2O2 + H{+} = Mn{2+} + O2 + H2O", 2}}) {
         const auto answer = BalanceTyped(c.typed, OtherWays::kFind);
         ASSERT_TRUE(std::holds_alternative<TypedBalance>(answer)) << c.typed;
-        const auto& [reaction, balanced] = std::get<TypedBalance>(answer);
+        const Reaction& reaction = std::get<TypedBalance>(answer).reaction;
+        const Balanced& balanced = std::get<TypedBalance>(answer).balanced;
         EXPECT_EQ(balanced.ways, c.ways) << c.typed;
         const std::vector<mpz_class>& other = balanced.other_way;
         ASSERT_EQ(other.size(), balanced.coefficients.size()) << c.typed;

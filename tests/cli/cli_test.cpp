@@ -338,7 +338,7 @@ TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
     rmdir(directory);
 
     EXPECT_NE(finished.out.find("exit 2"), std::string::npos) << finished.out;
-    EXPECT_TRUE(err.starts_with("Usage: zentavir-cli [REACTION...]")) << err;
+    EXPECT_TRUE(err.starts_with("Usage: zentavir-cli [--explain] [REACTION...]")) << err;
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 

@@ -118,12 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                     4,
                     RedoxKind::kComproportionation,
                     {}},
-        // NH4NO3 = N2O + 2H2O: N −3 and +5 meet at +1; N2O holds two N.
+        // NH4NO3 = N2O + 2H2O: N −3 and +5 meet at +1; N2O holds two N, one from each group,
+        // so each row is of one N: 4 electrons each way, as the equation transfers.
         BalanceCase{"ComproportionationInOneSalt",
                     "NH4NO3=N2O+H2O",
-                    {{"2N(+5) + 8e → 2N(+1)", 1, "NH4NO3"}, {"2N(-3) − 8e → 2N(+1)", 1, "NH4NO3"}},
+                    {{"N(+5) + 4e → N(+1)", 1, "NH4NO3"}, {"N(-3) − 4e → N(+1)", 1, "NH4NO3"}},
                     4,
-                    8,
+                    4,
                     RedoxKind::kComproportionation,
                     {}},
         // 4FeS2 + 11O2 = 2Fe2O3 + 8SO2: FeS2 gives 1 + 2 × 5 = 11, O2 takes 4.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "balancer/explain/balance_text.h"
@@ -73,21 +75,40 @@ TEST(Explain, RefusesCoefficientsThatDoNotBalance) {
     }
 }
 
-TEST(Explain, StopsWhenTheBudgetIsSpent) {
+TEST(Explain, IsChargedToTheRequestsBudget) {
     const BalancedReaction balanced = ReadAndBalance("KMnO4+HCl=KCl+MnCl2+Cl2+H2O");
-    int asked = 0;
-    const OutOfTime never = [&] {
-        ++asked;
-        return false;
+    {
+        // Within a budget with room: explained, and the steps reported.
+        WorkBudget budget(std::chrono::seconds(10));
+        const BudgetSlice slice(budget);
+        const Explanation explanation = Explain(balanced.reaction, balanced.coefficients, budget);
+        EXPECT_EQ(explanation.verdict, RedoxVerdict::kRedox);
+    }
+    const auto passed = [&](WorkBudget& budget) -> std::optional<BudgetPassed::Limit> {
+        try {
+            Explain(balanced.reaction, balanced.coefficients, budget);
+        } catch (const BudgetPassed& passed) {
+            return passed.limit;
+        }
+        return std::nullopt;
     };
-    Explain(balanced.reaction, balanced.coefficients, never);
-    // Once per species, once before the redox part, once before the half reactions.
-    EXPECT_GE(asked, static_cast<int>(balanced.reaction.species.size()) + 1);
-    int left = 3;
-    const OutOfTime after_three = [&] { return --left < 0; };
-    EXPECT_THROW(Explain(balanced.reaction, balanced.coefficients, after_three), ExplainOutOfTime);
-    EXPECT_THROW(Explain(balanced.reaction, balanced.coefficients, [] { return true; }),
-                 ExplainOutOfTime);
+    {
+        // A budget the balance has spent already: nothing is explained.
+        WorkBudget spent(std::chrono::nanoseconds(0));
+        const BudgetSlice slice(spent);
+        EXPECT_EQ(passed(spent), BudgetPassed::Limit::kWhole);
+    }
+    {
+        // A slice that has ended: the explanation goes on elsewhere.
+        WorkBudget budget(std::chrono::seconds(10));
+        const BudgetSlice slice(budget, std::chrono::nanoseconds(0));
+        EXPECT_EQ(passed(budget), BudgetPassed::Limit::kSlice);
+    }
+    {
+        WorkBudget called_off;
+        called_off.CallOff();
+        EXPECT_EQ(passed(called_off), BudgetPassed::Limit::kCalledOff);
+    }
 }
 
 }  // namespace

@@ -126,6 +126,123 @@ class JsonApiTest(unittest.TestCase):
             self.assertEqual(answer["error"]["code"], "bad-request")
 
 
+    def explain(self, reaction, extra=""):
+        status, _, answer = self.ask(
+            "?reaction=" + urllib.parse.quote(reaction, safe="") + "&explain=1" + extra)
+        self.assertEqual(status, 200, reaction)
+        return answer
+
+    def test_explanations(self):
+        # reaction, equation, {formula: (molar mass, states)}, redox as (electrons, kind,
+        # oxidized, reduced, oxidising agents, reducing agents, medium, half reactions) or None;
+        # every value worked out by hand (IUPAC conventional weights: H 1.008, C 12.011,
+        # N 14.007, O 15.999, Na 22.990, Cl 35.45, K 39.098, Mn 54.938, Fe 55.845).
+        cases = [
+            ("KMnO4+HCl=KCl+MnCl2+Cl2+H2O", "2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O",
+             {"KMnO4": (158.032, {"K": "+1", "Mn": "+7", "O": "-2"}),
+              "Cl2": (70.9, {"Cl": "0"})},
+             (10, "intermolecular", [("Cl", "-1", "0")], [("Mn", "+7", "+2")], ["KMnO4"],
+              ["HCl"], None, [])),
+            ("NH4NO3=N2O+H2O", "NH4NO3=N2O+2H2O",
+             {"NH4NO3": (80.043, {"N": "+1", "H": "+1", "O": "-2"})},
+             (4, "comproportionation", [("N", "-3", "+1")], [("N", "+5", "+1")], ["NH4NO3"],
+              ["NH4NO3"], None, [])),
+            ("Cl2+KOH=KCl+KClO3+H2O", "3Cl2+6KOH=5KCl+KClO3+3H2O", {},
+             (5, "disproportionation", [("Cl", "0", "+5")], [("Cl", "0", "-1")], ["Cl2"],
+              ["Cl2"], None, [])),
+            ("KClO3=KCl+O2", "2KClO3=2KCl+3O2", {},
+             (12, "intramolecular", [("O", "-2", "0")], [("Cl", "+5", "-1")], ["KClO3"],
+              ["KClO3"], None, [])),
+            ("Fe3O4+CO=FeO+CO2", "Fe3O4+CO=3FeO+CO2",
+             {"Fe3O4": (231.531, {"Fe": "+8/3", "O": "-2"})},
+             (2, "intermolecular", [("C", "+2", "+4")], [("Fe", "+8/3", "+2")], ["Fe3O4"],
+              ["CO"], None, [])),
+            ("MnO4{-}+Fe{2+}+H{+}=Mn{2+}+Fe{3+}+H2O", "MnO4{-}+5Fe{2+}+8H{+}=Mn{2+}+5Fe{3+}+4H2O",
+             {"Fe{3+}": (55.845, {"Fe": "+3"})},
+             (5, "intermolecular", [("Fe", "+2", "+3")], [("Mn", "+7", "+2")], ["MnO4{-}"],
+              ["Fe{2+}"], "acid",
+              [("MnO4{-} + 8H{+} + 5e = Mn{2+} + 4H2O", 5, "1"),
+               ("Fe{2+} \u2212 1e = Fe{3+}", -1, "5")])),
+            ("NaOH+HCl=NaCl+H2O", "NaOH+HCl=NaCl+H2O",
+             {"NaOH": (39.997, {"Na": "+1", "O": "-2", "H": "+1"}),
+              "NaCl": (58.44, {"Na": "+1", "Cl": "-1"})}, None),
+        ]
+        for reaction, equation, species, redox in cases:
+            answer = self.explain(reaction)
+            self.assertEqual(answer["equation"], equation)
+            by_formula = {s["formula"]: s for s in answer["species"]}
+            for formula, (mass, states) in species.items():
+                self.assertEqual(by_formula[formula]["molar_mass"], mass, formula)
+                self.assertEqual(by_formula[formula]["oxidation_states"], states, formula)
+            explanation = answer["explanation"]
+            self.assertEqual(explanation["mass_balance"]["left"],
+                             explanation["mass_balance"]["right"], reaction)
+            if redox is None:
+                self.assertIsNone(answer["redox"], reaction)
+                self.assertEqual(explanation["verdict"], "not-redox")
+                continue
+            self.assertEqual(explanation["verdict"], "redox")
+            electrons, kind, oxidized, reduced, oxidants, reductants, medium, halves = redox
+            got = answer["redox"]
+            changes = lambda items: [(c["element"], c["from"], c["to"]) for c in items]
+            self.assertEqual(
+                (got["electrons"], got["kind"], changes(got["oxidized"]), changes(got["reduced"]),
+                 got["oxidizing_agents"], got["reducing_agents"], got["medium"],
+                 [(h["equation"], h["electrons"], h["multiplier"]) for h in got["half_reactions"]]),
+                (electrons, kind, oxidized, reduced, oxidants, reductants, medium, halves),
+                reaction)
+            self.assertIn("e", explanation["notebook"])
+
+    def test_explanation_by_group_and_undetermined(self):
+        nitrate = self.explain("NH4NO3=N2O+H2O")["species"][0]
+        self.assertEqual(nitrate["oxidation_states_by_group"]["N"],
+                         [{"group": "NH4", "atoms": "1", "state": "-3"},
+                          {"group": "NO3", "atoms": "1", "state": "+5"}])
+        answer = self.explain("C6H5NO2+H2=C6H5NH2+H2O")
+        self.assertIsNone(answer["species"][0]["oxidation_states"]["N"])
+        self.assertEqual(answer["species"][0]["oxidation_states"]["H"], "+1")
+        self.assertIsNone(answer["redox"])
+        self.assertEqual(answer["explanation"]["verdict"], "undetermined")
+        # Without explain=1 the answer is as it always was.
+        _, _, bare = self.balance("NH4NO3=N2O+H2O")
+        self.assertNotIn("explanation", bare)
+        self.assertNotIn("molar_mass", bare["species"][0])
+
+    def test_amounts(self):
+        # 2Al + 3Cl2 = 2AlCl3: 0.3 mol Al would take 0.45 mol Cl2, so Cl2 (0.3 mol) runs out:
+        # 0.1 mol of reaction, 0.2 mol AlCl3 (133.332 g/mol), 0.1 mol Al (26.982 g/mol) left.
+        amounts = self.explain("Al+Cl2=AlCl3", "&given=Al:0.3mol&given=Cl2:0,3mol")["amounts"]
+        self.assertEqual(amounts["limiting"], "Cl2")
+        self.assertEqual(amounts["extent"], 0.1)
+        self.assertEqual([(s["formula"], s["moles"], s["grams"], s["given"])
+                          for s in amounts["species"]],
+                         [("Al", 0.2, 5.396, True), ("Cl2", 0.3, 21.27, True),
+                          ("AlCl3", 0.2, 26.666, False)])
+        self.assertEqual((amounts["species"][0]["excess_moles"],
+                          amounts["species"][0]["excess_grams"]), (0.1, 2.698))
+        # One species, by mass, without the explanation: 36.03 g of water is 2 mol.
+        status, _, answer = self.ask("?reaction=H2%2BO2%3DH2O&given=H2O%3A36.03g")
+        self.assertEqual(status, 200)
+        self.assertIsNone(answer["amounts"]["limiting"])
+        self.assertEqual([(s["formula"], s["moles"], s["grams"]) for s in answer["amounts"]["species"]],
+                         [("H2", 2, 4.032), ("O2", 1, 31.998), ("H2O", 2, 36.03)])
+
+    def test_bad_explain_and_given(self):
+        reaction = "?reaction=H2%2BO2%3DH2O"
+        for extra, says in [
+            ("&explain=2", "explain"),
+            ("&given=Xe:1g", "Xe"),
+            ("&given=H2:1kg", "H2:1kg"),
+            ("&given=H2:1", "единицы"),
+            ("&given=H2:0g", "больше нуля"),
+            ("&given=H2:1g&given=H2O:1g", "исходными"),
+            ("&given=H2:1g&given=O2:1g&given=H2O:1g", "given"),
+        ]:
+            status, _, answer = self.ask(reaction + extra)
+            self.assertEqual(status, 400, extra)
+            self.assertEqual(answer["error"]["code"], "bad-request", extra)
+            self.assertIn(says, answer["error"]["message"], extra)
+
 if __name__ == "__main__":
     SERVICE = sys.argv.pop(1)
     unittest.main(verbosity=2)

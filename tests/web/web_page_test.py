@@ -214,6 +214,76 @@ class WebPageTest(unittest.TestCase):
         self.assert_no_problems()
 
 
+    def test_the_solution_of_a_redox_reaction(self):
+        for width in (None, 320, 360):
+            if width is None:
+                self.desktop()
+            else:
+                self.phone(width)
+            self.open_reaction("KMnO4 + HCl = KCl + MnCl2 + Cl2 + H2O")
+            self.assert_no_problems()
+            self.assertEqual(self.text(".solution h2"), "Решение")
+            # The states over the symbols, by hand: K +1, Mn +7, O −2; Cl −1 in HCl, 0 in Cl2.
+            states = self.page.evaluate(
+                "[...document.querySelectorAll('.oxidation .term')].map(t =>"
+                " [...t.querySelectorAll('rt')].map(r => r.textContent).join(' '))")
+            self.assertEqual(states, ["+1 +7 \u22122", "+1 \u22121", "+1 \u22121",
+                                      "+2 \u22121", "0", "+1 \u22122"])
+            self.assertEqual(self.page.evaluate(
+                "getComputedStyle(document.querySelector('.oxidation rt')).display"), "ruby-text")
+            # The notebook: two half-equations, the common multiple 10 behind the bar, then
+            # the multipliers 2 and 5.
+            rows = self.page.evaluate(
+                "[...document.querySelectorAll('.notebook')[0].rows].map(r =>"
+                " [...r.cells].map(c => c.textContent))")
+            self.assertEqual(rows, [
+                ["Mn+7 + 5e \u2192 Mn+2", "10", "2", "восстановление"],
+                ["2Cl\u22121 \u2212 2e \u2192 Cl20", "5", "окисление"]])
+            self.assertNotEqual(self.page.evaluate(
+                "getComputedStyle(document.querySelector('.notebook td.bar')).borderLeftStyle"),
+                "none")
+            self.assertIn("Окислитель: KMnO4; восстановитель: HCl", self.text(".solution"))
+            self.assertIn("Межмолекулярная", self.text(".solution"))
+            self.assertIn("M(KMnO4) = 158.032 г/моль", self.text(".masses"))
+            # Nothing wider than the page (beside a desktop's scroll bar).
+            sizes = self.page.evaluate(
+                "[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+            self.assertEqual(sizes[0], sizes[1], "width %s" % width)
+            if width == 320:
+                self.shot("explain-phone")
+            if width is None:
+                self.shot("explain-desktop")
+        # Amounts through the form, no script: 15.8 g KMnO4 is 0.1 mol (158.032 g/mol gives
+        # 0.09998), so 0.8 mol HCl and 0.25 mol Cl2 (17.721 g for 0.24996 mol).
+        self.desktop()
+        self.page.evaluate("document.getElementById('given1').value = 'KMnO4:15.8g'")
+        self.page.evaluate("document.querySelector('form.amounts button').click()")
+        self.page.wait_for("Page.loadEventFired")
+        self.assert_no_problems()
+        cells = self.page.evaluate(
+            "[...document.querySelector('table.amounts').rows].slice(1).map(r =>"
+            " [...r.cells].map(c => c.textContent))")
+        self.assertEqual(cells[0], ["KMnO4", "0.1000", "15.800"])
+        self.assertEqual(cells[1], ["HCl", "0.7998", "29.160"])
+        self.assertEqual(cells[4], ["Cl2", "0.2499", "17.721"])
+        # A quantity that cannot be used says why, in Russian.
+        self.open_reaction("H2 + O2 = H2O")
+        self.open("/?reaction=H2%2BO2%3DH2O&given=Xe%3A1g")
+        self.assertIn("в реакции нет вещества Xe", self.text(".solution"))
+
+    def test_the_solution_of_an_ionic_and_a_non_redox_reaction(self):
+        self.open_reaction("MnO4{-} + Fe{2+} + H{+} = Mn{2+} + Fe{3+} + H2O")
+        self.assert_no_problems()
+        self.assertIn("Полуреакции (кислая среда)", self.text(".solution"))
+        halves = self.page.evaluate(
+            "[...document.querySelectorAll('.notebook')[1].rows].map(r =>"
+            " [...r.cells].map(c => c.textContent))")
+        self.assertEqual(halves, [["MnO4\u2212 + 8H+ + 5e = Mn2+ + 4H2O", "1"],
+                                  ["Fe2+ \u2212 1e = Fe3+", "5"]])
+        self.open_reaction("NaOH + HCl = NaCl + H2O")
+        self.assertIn("не окислительно-восстановительная", self.text(".solution"))
+        self.assertIsNone(self.text(".notebook"))
+
 if __name__ == "__main__":
     SERVICE = sys.argv.pop(1)
     unittest.main(verbosity=2)
