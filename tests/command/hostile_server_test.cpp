@@ -3,14 +3,11 @@
 // the client's bounds, holding no more of the answer than the client's cap, and the next press
 // must work again.
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +16,8 @@
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/answer_pages.h"
 #include "tests/support/press_fixture.h"
+#include "tests/support/resident_memory.h"
+#include "tests/support/socket_errors.h"
 
 namespace zentavir {
 namespace {
@@ -41,21 +40,14 @@ constexpr std::int64_t kMostResidentGrowth = 64 << 20;
 const std::string kPage =
     support::BalancedPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O");
 
-std::int64_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // Samples this process's resident memory while it lives; Growth() is the highest sample over the
 // first one.
 class ResidentSampler {
   public:
-    ResidentSampler() : start_(ResidentBytes()), peak_(start_) {
+    ResidentSampler() : start_(support::ResidentBytes()), peak_(start_) {
         thread_ = std::thread([this] {
             while (!stop_) {
-                const std::int64_t now = ResidentBytes();
+                const std::int64_t now = support::ResidentBytes();
                 if (now > peak_) peak_ = now;
                 std::this_thread::sleep_for(2ms);
             }
@@ -191,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileAnswer{"ResetInsideAStreamedBody",
                       Reply::Repeating(kOk + "Content-Length: 1000000\r\n\r\n", kFiller, 512 * 1024,
                                        After::kReset),
-                      "Socket Error # 104\r\nConnection reset by peer"}),
+                      support::ConnectionResetError()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // NUL is a character like any other in an answer: nothing is cut short at it.
