@@ -1,13 +1,12 @@
 #include "server/connection_watch.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "server/response_headers.h"
+#include "server/socket_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -51,9 +50,8 @@ WatchedConnection* ConnectionWatch::Opened(int fd) {
         // A fresh socket's buffer takes these few bytes whole; a client that sent nothing yet
         // reads them before the end of the connection.
         static const std::string answer = OverLimitAnswer();
-        [[maybe_unused]] const ssize_t sent =
-            send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        shutdown(fd, SHUT_RDWR);
+        SendWithoutWaiting(fd, answer);
+        ShutdownConnection(fd);
         return nullptr;
     }
     auto connection = std::make_unique<WatchedConnection>(fd);
@@ -89,7 +87,7 @@ void ConnectionWatch::Reap() {
         const std::int64_t now = Now();
         for (const auto& [connection, owned] : open_) {
             if (connection->head_deadline_.load(std::memory_order_relaxed) <= now) {
-                shutdown(connection->fd_, SHUT_RDWR);
+                ShutdownConnection(connection->fd_);
                 connection->head_deadline_.store(WatchedConnection::kNone,
                                                  std::memory_order_relaxed);
             }

@@ -1,26 +1,14 @@
 #include "server/log_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <utility>
 
+#include "server/write_all.h"
+
 namespace zentavir::balancer {
 namespace {
-
-// Writes all of `text`; gives up on an error other than an interruption, since a log that
-// cannot be written must not stop the service.
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 // How long lines may wait in the queue for the writer.
 constexpr std::chrono::milliseconds kBeat{20};

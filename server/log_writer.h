@@ -10,6 +10,9 @@
 
 namespace zentavir::balancer {
 
+/// The file descriptor of standard error.
+inline constexpr int kStandardError = 2;
+
 /// Writes log lines to a file descriptor on a thread of its own, so that a slow or stuck
 /// reader of the log (a full pipe, a paused terminal) never holds up a request: Write() only
 /// queues, and a line that finds the queue full is dropped and counted. The writer writes what

@@ -1,16 +1,18 @@
-// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM, then stops
-// taking connections and finishes the requests it has (bounded by --drain-timeout).
+// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM (on Windows
+// Ctrl+C, Ctrl+Break or the console's closing), then stops taking connections and finishes the
+// requests it has (bounded by --drain-timeout).
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/balance_http_service.h"
 #include "server/service_options.h"
+#include "server/stop_request.h"
 #include "version/version.h"
 
 int main(int argc, char** argv) {
@@ -31,23 +33,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The signals are taken by sigwait below, never by a handler: the service threads start
-    // with them blocked.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    PrepareForStopRequests();
 
     try {
         BalanceHttpService service(options);
         std::cout << "zentavir-service: listening on " << service.Url() << std::endl;
-        int signal_number = 0;
-        sigwait(&stop_signals, &signal_number);
+        const std::string asked_by = WaitForStopRequest();
         service.StopTakingConnections();
-        std::cerr << "zentavir-service: stopping on "
-                  << (signal_number == SIGINT ? "SIGINT" : "SIGTERM")
+        std::cerr << "zentavir-service: stopping on " << asked_by
                   << ": no new connections, finishing what has arrived\n";
         const std::uint64_t owed =
             service.FinishOpenWork(std::chrono::seconds(options.drain_timeout));
