@@ -1,20 +1,14 @@
 #pragma once
 
-#include "balancer/reaction/reaction.h"
+#include <optional>
+
+#include "balancer/reaction/refusal.h"
 
 namespace zentavir::balancer {
 
-/// What became of a reaction that someone asked to balance, by kind, for the service's counts.
-enum class BalanceOutcome {
-    kBalanced,
-    kUnreadable,     ///< refused by the reader: not a reaction it can read, or past a limit
-    kUnbalanceable,  ///< read, but no balance exists (atoms or charges)
-    kNotShown,       ///< balanced, but with charges that the tool's page cannot show
-    kSearchLimit,    ///< the search for the smallest balance passed a bound on its size
-    kSearchTime,     ///< the search for the smallest balance passed its processor time
-};
-
-/// The outcome that `refusal` stands for, read from its code.
-BalanceOutcome OutcomeOf(const Refusal& refusal);
+/// What `refusal` counts as (its kind's row in RefusalKindRowOf, a search out of processor time
+/// as BalanceOutcome::kSearchTime); nothing for a refusal of the request itself (a bad request,
+/// a busy service), which had no reaction to count.
+std::optional<BalanceOutcome> OutcomeOf(const Refusal& refusal);
 
 }  // namespace zentavir::balancer

@@ -1,49 +1,24 @@
 #include "balancer/typed_balance.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "balancer/balance_request.h"
 #include "balancer/reaction/read_reaction.h"
 #include "text/ascii.h"
 
 namespace zentavir::balancer {
 namespace {
 
-// Bounds on the search for a hint, so that a refusal never costs much more than an answer.
+// Hint texts tried at most for one refusal.
 constexpr std::size_t kMostTries = 8;
-constexpr std::chrono::milliseconds kTryTime{20};
-
-bool EndsSpecies(char c) { return c == ' ' || c == '+' || c == '=' || c == '<' || c == '>'; }
-
-// The species of `text` around byte `at`.
-std::string SpeciesAround(const std::string& text, std::size_t at) {
-    std::size_t start = at;
-    while (start > 0 && !EndsSpecies(text[start - 1])) --start;
-    std::size_t end = at;
-    while (end < text.size() && !EndsSpecies(text[end])) ++end;
-    return text.substr(start, end - start);
-}
-
-// The first candidate of ZeroForOCandidates that lets the reaction balance.
-void FindZeroForO(std::string_view typed, Refusal& refusal) {
-    for (ZeroForO& candidate : ZeroForOCandidates(typed)) {
-        SearchLimits limits;
-        limits.max_time = kTryTime;
-        if (std::holds_alternative<Balanced>(BalanceText(candidate.text, limits))) {
-            refusal.hint = SpeciesAround(candidate.text, candidate.at);
-            refusal.corrected = std::move(candidate.text);
-            return;
-        }
-    }
-}
 
 }  // namespace
 
-Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
-    Outcome<Reaction> reaction = ReadReaction(text);
+OrRefusal<Balanced> BalanceText(std::string_view text, const SearchLimits& limits) {
+    OrRefusal<Reaction> reaction = ReadReaction(text);
     if (auto* refusal = std::get_if<Refusal>(&reaction)) return std::move(*refusal);
     return Balance(std::get<Reaction>(reaction), limits);
 }
@@ -61,20 +36,13 @@ std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed) {
     return candidates;
 }
 
-Outcome<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
-                                   const SearchLimits& limits) {
-    Outcome<Reaction> reaction = ReadReaction(typed);
-    if (auto* refusal = std::get_if<Refusal>(&reaction)) {
-        if (refusal->hint.empty() && refusal->code != "too-long") FindZeroForO(typed, *refusal);
-        return std::move(*refusal);
-    }
-    Outcome<Balanced> balanced = Balance(std::get<Reaction>(reaction), limits, other_ways);
-    if (auto* refusal = std::get_if<Refusal>(&balanced)) {
-        if (refusal->code != "too-many-ways") FindZeroForO(typed, *refusal);
-        return std::move(*refusal);
-    }
-    return TypedBalance{std::move(std::get<Reaction>(reaction)),
-                        std::move(std::get<Balanced>(balanced))};
+OrRefusal<TypedBalance> BalanceTyped(std::string_view typed, OtherWays other_ways,
+                                     const SearchLimits& limits) {
+    WorkBudget budget(limits.max_time);
+    const BudgetSlice on_this_thread(budget);
+    BalanceRequest request{std::string(typed), other_ways, limits};
+    request.Work(budget);  // one slice as long as the budget: done
+    return request.TakeOutcome();
 }
 
 }  // namespace zentavir::balancer

@@ -10,7 +10,7 @@
 namespace zentavir::balancer {
 
 /// Reads and balances a reaction written in UTF-8.
-Outcome<Balanced> BalanceText(std::string_view text, const SearchLimits& limits = {});
+OrRefusal<Balanced> BalanceText(std::string_view text, const SearchLimits& limits = {});
 
 /// A reaction as read, with its balance.
 struct TypedBalance {
@@ -18,12 +18,13 @@ struct TypedBalance {
     Balanced balanced;
 };
 
-/// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked. A
+/// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within
+/// limits.max_time of processor time on the calling thread (a BalanceRequest done at once). A
 /// refusal carries a hint when a likely slip is found: a digit 0 typed for the letter O where the
 /// letter would make the reaction balance ("H2+O2=H20": H2O).
-Outcome<TypedBalance> BalanceTyped(std::string_view typed,
-                                   OtherWays other_ways = OtherWays::kLeaveOut,
-                                   const SearchLimits& limits = {});
+OrRefusal<TypedBalance> BalanceTyped(std::string_view typed,
+                                     OtherWays other_ways = OtherWays::kLeaveOut,
+                                     const SearchLimits& limits = {});
 
 /// A refused reaction with one digit 0 made the letter O, where the 0 follows a letter or a digit
 /// (a slip for O, as in "H20"); `at` is the byte changed.
@@ -33,7 +34,7 @@ struct ZeroForO {
 };
 
 /// The texts BalanceTyped tries, in order, when it looks for a hint to a refusal: at most eight,
-/// each balanced within a short bound of processor time.
+/// each balanced within a short bound of processor time (BalanceRequest::kHintTextTime).
 std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed);
 
 }  // namespace zentavir::balancer

@@ -83,7 +83,11 @@ class HttpClient::Impl {
 
     std::string Get(const std::string& address) {
         exchange_ = Exchange{};
-        curl_easy_setopt(curl_, CURLOPT_URL, address.c_str());
+        // libcurl refuses an address past its own bound (8 MB), and would then say only that
+        // none is set.
+        if (curl_easy_setopt(curl_, CURLOPT_URL, address.c_str()) != CURLE_OK) {
+            throw FetchError("Request too long.");
+        }
         curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
         error_buffer_[0] = '\0';
 

@@ -1,8 +1,5 @@
 #include "command/balance_command.h"
 
-#include "answer/check_answer.h"
-#include "answer/convert_equation_markup.h"
-#include "answer/cut_equation.h"
 #include "client/encode_reaction.h"
 #include "client/fetch_text.h"
 #include "client/service_addresses.h"
@@ -19,26 +16,16 @@ void AppendLineToBox(TextBox& box, const Text& line) {
 
 }  // namespace
 
-PressOutcome RunBalanceCommand(const PressBoxes& boxes, HttpClient& IdHTTP1,
-                               const ServiceHosts& hosts) {
+CheckedAnswer RunBalanceCommand(const PressBoxes& boxes, HttpClient& http_client,
+                                const ServiceHosts& hosts) {
     // The request: the reaction becomes the query; the home page is visited first, and its text
     // passes through the status box, which is then cleared for the answer.
-    const Text reaction = boxes.Edit1.GetText();
+    const Text reaction = boxes.reaction.GetText();
     const Text balance_address = BalanceAddress(hosts.balance, EncodeReaction(reaction));
-    AppendLineToBox(boxes.Memo2, FetchText(IdHTTP1, HomeAddress(hosts.home)));
-    boxes.Memo2.SetText("");
-    AppendLineToBox(boxes.Memo2, FetchText(IdHTTP1, balance_address));
-
-    // The answer is read back out of the status box, which is the buffer every search runs on.
-    const Text answer = boxes.Memo2.GetText();
-    if (CheckAnswer(answer) == Verdict::kFail) {
-        boxes.Memo2.SetText(Text(kFailText));
-        return {Verdict::kFail, answer};
-    }
-    boxes.Memo2.SetText(FirstCut(answer));
-    const Text equation_markup = SecondCut(boxes.Memo2.GetText());
-    boxes.Memo1.SetText(ConvertEquationMarkup(equation_markup));
-    return {Verdict::kPass, answer};
+    AppendLineToBox(boxes.status, FetchText(http_client, HomeAddress(hosts.home)));
+    boxes.status.SetText("");
+    AppendLineToBox(boxes.status, FetchText(http_client, balance_address));
+    return ShowAnswer(boxes.status, boxes.result);
 }
 
 }  // namespace zentavir

@@ -15,11 +15,11 @@ class TextBox {
     virtual void SetText(const Text& text) = 0;
 };
 
-/// The boxes that one press reads and writes.
+/// The boxes that one press reads and writes (in the window: Edit1, Memo1 and Memo2).
 struct PressBoxes {
-    TextBox& Edit1;  ///< the reaction field
-    TextBox& Memo1;  ///< the result box
-    TextBox& Memo2;  ///< the status box
+    TextBox& reaction;  ///< the reaction field, read once
+    TextBox& result;    ///< the result box, which gets the balanced equation
+    TextBox& status;    ///< the status box, which holds each answer while it is read
 };
 
 }  // namespace zentavir

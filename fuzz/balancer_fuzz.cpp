@@ -10,13 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "answer/check_answer.h"
-#include "answer/convert_equation_markup.h"
-#include "answer/cut_equation.h"
 #include "balancer/reaction/elements.h"
 #include "balancer/reaction/read_reaction.h"
 #include "balancer/reaction_from_query.h"
 #include "balancer/solver/balance.h"
+#include "command/memory_box.h"
+#include "command/show_answer.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/answer_page.h"
 #include "text/code_page.h"
@@ -27,13 +26,15 @@ namespace {
 using namespace zentavir;
 using Atoms = std::map<std::string, mpz_class>;
 
-// What the tool shows for an answer page: the page as the status box holds it, checked, cut and
-// converted.
+// What the tool shows for an answer page, read by the press's own ShowAnswer: the page as the
+// status box holds it, checked ("Fail"), cut and converted into the result box.
 std::string ThroughTheTool(const std::string& page) {
-    Text memo;
-    AppendLine(memo, Utf8ToText(page));
-    if (CheckAnswer(memo) == Verdict::kFail) return "Fail";
-    return ConvertEquationMarkup(CutEquation(memo).second);
+    Text answer;
+    AppendLine(answer, Utf8ToText(page));
+    MemoryBox status(answer);
+    MemoryBox result;
+    const CheckedAnswer checked = ShowAnswer(status, result);
+    return checked.verdict == Verdict::kFail ? status.GetText() : result.GetText();
 }
 
 void Add(Atoms& into, const Atoms& atoms, const mpz_class& times) {

@@ -1,9 +1,10 @@
 // Any bytes as what a request brings the balancing service, as far as the service handles it
 // itself (the HTTP is libmicrohttpd's): the method, the path and the decoded "reaction" value.
 // The route must follow the service's rules, the reaction text must be one the page can carry
-// (and what the page shows of it strict UTF-8 without control characters), a reaction answered
-// at once must need no search, and the request's log line must stay one plain line whatever the
-// request held.
+// (and what the page shows of it strict UTF-8 without control characters), the work of a
+// reaction moved from slice to slice of its budget (as from the thread that took the request to
+// the search pool) must come to the answer it comes to at once, and the request's log line must
+// stay one plain line whatever the request held.
 //
 // Input: METHOD "\n" PATH ["\n" REACTION]; without the second line break, no reaction.
 #include <chrono>
@@ -12,10 +13,9 @@
 #include <string_view>
 #include <variant>
 
-#include "balancer/balance_work.h"
-#include "balancer/reaction/read_reaction.h"
+#include "balancer/balance_request.h"
 #include "balancer/reaction_from_query.h"
-#include "balancer/solver/balance.h"
+#include "balancer/typed_balance.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/html_text.h"
 #include "server/request_log.h"
@@ -125,21 +125,30 @@ void CheckShownText(std::string_view value) {
     }
 }
 
-// A reaction taken for quick work, answered at once, must never need the search: the balancer
-// gives it the same outcome without any search time.
-void CheckQuickWork(const std::string& text) {
-    const Outcome<Reaction> reaction = ReadReaction(text);
-    const auto* read = std::get_if<Reaction>(&reaction);
-    if (read == nullptr || !IsQuickToBalance(*read)) return;
-    SearchLimits no_search_time;
-    no_search_time.max_time = std::chrono::milliseconds(0);
-    const Outcome<Balanced> full = Balance(*read);
-    const Outcome<Balanced> without = Balance(*read, no_search_time);
-    FUZZ_CHECK(full.index() == without.index());
-    if (const auto* balanced = std::get_if<Balanced>(&full)) {
-        FUZZ_CHECK(balanced->coefficients == std::get<Balanced>(without).coefficients);
+// Work that starts in a short slice of its budget and goes on in longer ones, as a request's
+// does when it moves from the thread that took it to the search pool, keeps what each step found
+// and gives the answer it gives in one go; unless a bound of processor time decided either.
+void CheckMovedWork(const std::string& text) {
+    const OrRefusal<TypedBalance> at_once = BalanceTyped(text);
+    BalanceRequest moved(text, OtherWays::kLeaveOut);
+    WorkBudget budget(SearchLimits{}.max_time);
+    for (std::chrono::nanoseconds slice = std::chrono::microseconds(5);; slice *= 2) {
+        const BudgetSlice on_this_thread(budget, slice);
+        if (moved.Work(budget) == BalanceRequest::Progress::kDone) break;
+    }
+    const auto* refused_at_once = std::get_if<Refusal>(&at_once);
+    const auto* refused_moved = std::get_if<Refusal>(&moved.outcome());
+    if ((refused_at_once != nullptr && refused_at_once->out_of_time) ||
+        (refused_moved != nullptr && refused_moved->out_of_time)) {
+        return;
+    }
+    FUZZ_CHECK(at_once.index() == moved.outcome().index());
+    if (refused_at_once != nullptr) {
+        FUZZ_CHECK(refused_at_once->reason == refused_moved->reason);
+        FUZZ_CHECK(refused_at_once->hint == refused_moved->hint);
     } else {
-        FUZZ_CHECK(std::get<Refusal>(full).reason == std::get<Refusal>(without).reason);
+        FUZZ_CHECK(std::get<TypedBalance>(at_once).balanced.coefficients ==
+                   std::get<TypedBalance>(moved.outcome()).balanced.coefficients);
     }
 }
 
@@ -180,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRoute(method, path, has_reaction);
     CheckReactionText(reaction);
     CheckShownText(reaction);
-    CheckQuickWork(ReactionFromQuery(reaction));
+    CheckMovedWork(ReactionFromQuery(reaction));
     CheckLogLine(method, path, has_reaction, reaction);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "pages/answer_page.h"
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "balancer/reaction/elements.h"
@@ -175,31 +176,32 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
         charged += species.formula.empty() ? "e" : species.written;
     }
     if (charged.empty()) return std::nullopt;
-    return Refusal{"заряды (" + charged +
-                       ") программа показать не может: ионы и электроны с зарядами показывает "
-                       "веб-страница сервиса",
-                   "charges-on-web-page",
-                   charged,
-                   0,
-                   {},
-                   std::string(typed)};
+    return Refusal{.kind = RefusalKind::kChargesOnWebPage,
+                   .reason = "заряды (" + charged +
+                             ") программа показать не может: ионы и электроны с зарядами "
+                             "показывает веб-страница сервиса",
+                   .species = charged,
+                   .corrected = std::string(typed)};
 }
 
 }  // namespace
 
-std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
-    const Outcome<TypedBalance> answer = BalanceTyped(reaction_text);
+PageAnswer AnswerPage(std::string_view typed, const OrRefusal<TypedBalance>& answer) {
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
-        return RefusalPage(*refusal, reaction_text);
+        return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
-    if (const auto refusal = ToolCannotShow(balance.reaction, reaction_text)) {
-        if (outcome != nullptr) *outcome = OutcomeOf(*refusal);
-        return RefusalPage(*refusal, reaction_text);
+    if (const auto refusal = ToolCannotShow(balance.reaction, typed)) {
+        return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
-    if (outcome != nullptr) *outcome = BalanceOutcome::kBalanced;
-    return BalancedPage(balance.reaction, balance.balanced, reaction_text);
+    return {200, BalancedPage(balance.reaction, balance.balanced, typed),
+            BalanceOutcome::kBalanced};
+}
+
+std::string AnswerPage(std::string_view reaction_text, BalanceOutcome* outcome) {
+    PageAnswer page = AnswerPage(reaction_text, BalanceTyped(reaction_text));
+    if (outcome != nullptr) *outcome = *page.outcome;
+    return std::move(page.body);
 }
 
 std::string StatusPage(std::string_view status_line, std::string_view explanation) {

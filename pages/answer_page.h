@@ -6,6 +6,8 @@
 
 #include "balancer/balance_outcome.h"
 #include "balancer/solver/balance.h"
+#include "balancer/typed_balance.h"
+#include "pages/page_answer.h"
 
 namespace zentavir::balancer {
 
@@ -38,9 +40,12 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
 /// hint when there is one.
 std::string RefusalPage(const Refusal& refusal, std::string_view typed);
 
-/// Reads and balances `reaction` (UTF-8) and writes its answer page for the tool, which
-/// refuses charged species: it cannot show them. What became of the reaction goes to `outcome`
-/// when it is given.
+/// The answer page for the tool of the reaction typed as `typed`, balanced as `answer`: the
+/// balance, or the refusal; charged species are refused here, since the tool cannot show them.
+PageAnswer AnswerPage(std::string_view typed, const OrRefusal<TypedBalance>& answer);
+
+/// Reads and balances `reaction` (UTF-8) and writes its answer page for the tool (above). What
+/// became of the reaction goes to `outcome` when it is given.
 std::string AnswerPage(std::string_view reaction, BalanceOutcome* outcome = nullptr);
 
 /// A short page for a status other than 200 ("404 Not Found").

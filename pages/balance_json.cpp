@@ -4,6 +4,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <variant>
 
 #include "balancer/reaction/elements.h"
@@ -67,7 +68,7 @@ json BalanceBody(const TypedBalance& balance) {
 }
 
 json FailureBody(const Refusal& refusal) {
-    json error = {{"code", refusal.code},
+    json error = {{"code", RefusalCode(refusal.kind)},
                   {"message", refusal.reason},
                   {"species", refusal.species.empty() ? json(nullptr) : json(refusal.species)},
                   {"position", refusal.position == 0 ? json(nullptr) : json(refusal.position)}};
@@ -84,33 +85,41 @@ std::string Written(const json& body) {
 }
 
 JsonAnswer BadRequest(std::string message) {
-    return {400, Written(FailureBody(Refusal{std::move(message), "bad-request", {}, 0, {}, {}})),
+    return {400,
+            Written(FailureBody(
+                Refusal{.kind = RefusalKind::kBadRequest, .reason = std::move(message)})),
             std::nullopt};
 }
 
 }  // namespace
 
-JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
-    if (!reaction)
+std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction) {
+    if (!reaction) {
         return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2+O2%3DH2O");
+    }
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
     }
-    const Outcome<TypedBalance> answer = BalanceTyped(*reaction, OtherWays::kFind);
+    return std::nullopt;
+}
+
+JsonAnswer BalanceJson(const OrRefusal<TypedBalance>& answer) {
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         return {422, Written(FailureBody(*refusal)), OutcomeOf(*refusal)};
     }
     return {200, Written(BalanceBody(std::get<TypedBalance>(answer))), BalanceOutcome::kBalanced};
 }
 
+JsonAnswer BalanceJson(std::optional<std::string_view> reaction) {
+    if (auto refused = RefusedJsonRequest(reaction)) return std::move(*refused);
+    return BalanceJson(BalanceTyped(*reaction, OtherWays::kFind));
+}
+
 std::string BusyJson() {
     return Written(FailureBody(
-        Refusal{"служба занята другими долгими поисками: попробуйте ещё раз через минуту",
-                "busy",
-                {},
-                0,
-                {},
-                {}}));
+        Refusal{.kind = RefusalKind::kBusy,
+                .reason = "служба занята другими долгими поисками: попробуйте ещё раз через "
+                          "минуту"}));
 }
 
 }  // namespace zentavir::balancer

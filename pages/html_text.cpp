@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "balancer/reaction/shown_text.h"
+
 namespace zentavir::balancer {
 namespace {
 
@@ -35,7 +37,7 @@ void AppendValid(std::string& out, std::string_view utf8) {
                 out += ' ';
                 break;
             default:
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+                if (c < 0x20 || c == 0x7F || IsShowControl(c)) {
                     out += kReplacement;
                 } else {
                     out.append(start, it);

@@ -1,5 +1,6 @@
 #include "pages/web_page.h"
 
+#include <utility>
 #include <variant>
 
 #include "balancer/typed_balance.h"
@@ -82,26 +83,14 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
 
 }  // namespace
 
-std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
+PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer) {
     std::string out;
     out.reserve(8192);
-    if (!typed) {
-        AppendHead(out, "Зентавир — уравнивание химических реакций");
-        AppendForm(out, "");
-        out += "<section class=\"result\" role=\"status\"></section>\n";
-        AppendExamples(out);
-        AppendGuide(out);
-        AppendTail(out);
-        return out;
-    }
-    const Outcome<TypedBalance> answer = BalanceTyped(*typed, OtherWays::kFind);
-    if (outcome != nullptr) {
-        const auto* refusal = std::get_if<Refusal>(&answer);
-        *outcome = refusal != nullptr ? OutcomeOf(*refusal) : BalanceOutcome::kBalanced;
-    }
+    std::optional<BalanceOutcome> outcome = BalanceOutcome::kBalanced;
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
+        outcome = OutcomeOf(*refusal);
         AppendHead(out, "Не уравнено — Зентавир");
-        AppendForm(out, *typed, "why");
+        AppendForm(out, typed, "why");
         out += "<section class=\"result refused\" role=\"status\"><p id=\"why\">";
         out += "Уравнять не удалось: ";
         AppendEscaped(out, refusal->reason);
@@ -111,11 +100,28 @@ std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outco
     } else {
         const TypedBalance& balance = std::get<TypedBalance>(answer);
         AppendHead(out, PlainEquation(balance.reaction, balance.balanced) + " — Зентавир");
-        AppendForm(out, *typed);
+        AppendForm(out, typed);
         out += "<section class=\"result\" role=\"status\" aria-label=\"Уравнение\">";
         AppendBalance(out, balance);
         out += "</section>\n";
     }
+    AppendExamples(out);
+    AppendGuide(out);
+    AppendTail(out);
+    return {200, std::move(out), outcome};
+}
+
+std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
+    if (typed) {
+        PageAnswer page = WebPage(*typed, BalanceTyped(*typed, OtherWays::kFind));
+        if (outcome != nullptr) *outcome = *page.outcome;
+        return std::move(page.body);
+    }
+    std::string out;
+    out.reserve(8192);
+    AppendHead(out, "Зентавир — уравнивание химических реакций");
+    AppendForm(out, "");
+    out += "<section class=\"result\" role=\"status\"></section>\n";
     AppendExamples(out);
     AppendGuide(out);
     AppendTail(out);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "balancer/balance_outcome.h"
+#include "balancer/typed_balance.h"
+#include "pages/page_answer.h"
 
 namespace zentavir::balancer {
 
@@ -13,5 +15,8 @@ namespace zentavir::balancer {
 /// the form, with a hint; examples to click and a short guide to the notation. What became of a
 /// typed reaction goes to `outcome` when it is given.
 std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome = nullptr);
+
+/// The web page for the reaction typed as `typed`, balanced (other ways found) as `answer`.
+PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer);
 
 }  // namespace zentavir::balancer

@@ -37,7 +37,8 @@ unsigned SearchThreads(unsigned asked, unsigned processors) {
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
-    : log_(options.log ? std::make_unique<LogWriter>(kStandardError) : nullptr),
+    : log_(std::make_unique<LogWriter>(kStandardError)),
+      request_log_(options.log ? log_.get() : nullptr),
       metrics_(std::make_unique<ServiceMetrics>()),
       work_(std::make_unique<OpenWork>()),
       trusted_(options.trusted_proxies),
@@ -59,24 +60,30 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
 
     const OpenFileFit fit = FitOpenFiles(options.max_connections, kRefusalRoom + kOtherFiles);
     // Said at once, before the service answers anything, as its start-up lines are.
-    if (log_ != nullptr && !fit.note.empty()) {
+    if (request_log_ != nullptr && !fit.note.empty()) {
         std::fputs(("zentavir-service: " + fit.note + "\n").c_str(), stderr);
     }
     connection_limit_ = fit.connections;
     connections_ = std::make_unique<ConnectionWatch>(connection_limit_,
-                                                     std::chrono::seconds(options.head_timeout));
+                                                     std::chrono::seconds(options.head_timeout),
+                                                     options.max_per_address, options.ipv6_prefix);
     searches_ = std::make_unique<SearchPool>(
         SearchPoolSettings{SearchThreads(options.search_threads, threads), options.search_queue,
                            options.search_queue_per_address});
-    tracking_ = std::make_unique<RequestTracking>(log_.get(), connections_.get(), work_.get(),
+    tracking_ = std::make_unique<RequestTracking>(request_log_, connections_.get(), work_.get(),
                                                   metrics_.get(), &trusted_);
     handler_ = std::make_unique<RequestHandler>(
         *searches_, *metrics_,
         [this] {
             const SearchLoad searches = Searches();
-            return ServiceReadings{searches.running, searches.queued, OpenConnections()};
+            return ServiceReadings{searches.running, searches.queued, OpenConnections(),
+                                   connections_->Reclaimed()};
         },
-        trusted_, log_.get(), options.fault_hook);
+        RequestHandlerSettings{.trusted = trusted_,
+                               .ipv6_prefix = options.ipv6_prefix,
+                               .request_budget = std::chrono::milliseconds(options.request_budget),
+                               .quick_slice = std::chrono::microseconds(options.quick_budget)},
+        request_log_, options.fault_hook);
 
     // The logger comes first, so that libmicrohttpd writes nothing past it.
     daemon_ = MHD_start_daemon(
@@ -97,17 +104,25 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
     port_ = info != nullptr ? info->port : options.port;
 }
 
-BalanceHttpService::~BalanceHttpService() {
+BalanceHttpService::~BalanceHttpService() { Stop(); }
+
+void BalanceHttpService::Stop() {
     if (daemon_ == nullptr) return;
     // libmicrohttpd must not stop with a connection suspended: every search still waiting is
-    // resumed to be answered busy, and every running one finishes first. Their answers are
-    // given a moment to go out before the connections close.
+    // resumed to be answered busy, and every running one is called off and answered busy too
+    // (at its next look at the clock). Their answers are given a moment to go out before the
+    // connections close.
     searches_->Stop();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (handler_->DeferredRequests() != 0 && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+}
+
+void BalanceHttpService::Note(const std::string& text) {
+    log_->Write("zentavir-service: " + text + "\n");
 }
 
 std::string BalanceHttpService::Url() const {

@@ -20,17 +20,17 @@ class RequestHandler;
 class RequestTracking;
 class ServiceMetrics;
 
-/// The balancing service over HTTP (libmicrohttpd): GET /, /balance.php, /healthz and /metrics,
-/// running on its own threads from construction to destruction. Reactions that need a search are
-/// balanced on a bounded pool of threads of their own, fairly between client addresses. Neither
-/// copied nor moved: libmicrohttpd holds its handler.
+/// The balancing service over HTTP (libmicrohttpd): the routes of request_route.h, running on its
+/// own threads from construction to destruction. Each request's work has a budget of processor
+/// time; what does not fit in a short slice of it on the thread that took the request goes on
+/// on a bounded pool of threads of its own, fairly between clients. Neither copied nor moved:
+/// libmicrohttpd holds its handler.
 class BalanceHttpService {
   public:
     /// Starts listening (port 0: any free port). Throws std::runtime_error when the address
     /// cannot be used.
     explicit BalanceHttpService(const ServiceOptions& options);
-    /// Stops listening, answers the searches still waiting 503, closes every connection and
-    /// waits for the service's threads.
+    /// Stop(), then the last lines of the log are written (for at most LogWriter::kLastWrites).
     ~BalanceHttpService();
     BalanceHttpService(const BalanceHttpService&) = delete;
     BalanceHttpService& operator=(const BalanceHttpService&) = delete;
@@ -54,10 +54,19 @@ class BalanceHttpService {
     /// first request or closed, or until `timeout` passes; what is still owed then (0 when all
     /// is done). Connections idle between requests are not waited for.
     std::uint64_t FinishOpenWork(std::chrono::milliseconds timeout) const;
+    /// Stops listening, calls off the searches running and answers the ones waiting 503 (given
+    /// at most 2 s to go out), then closes every connection and waits for the service's
+    /// threads. Later calls do nothing.
+    void Stop();
+
+    /// Writes "zentavir-service: `text`" as a line of the service's log, even with the request
+    /// log off; never waits for the writing (a full pipe on standard error cannot stop a stop).
+    void Note(const std::string& text);
 
   private:
     std::size_t connection_limit_ = 0;
-    std::unique_ptr<LogWriter> log_;  // null with --quiet; outlives the daemon's callbacks
+    std::unique_ptr<LogWriter> log_;    // standard error; outlives the daemon's callbacks
+    LogWriter* request_log_ = nullptr;  // the same, or null with --quiet
     std::unique_ptr<ServiceMetrics> metrics_;
     std::unique_ptr<OpenWork> work_;
     const TrustedProxies trusted_;

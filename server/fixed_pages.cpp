@@ -2,7 +2,6 @@
 
 #include <microhttpd.h>
 
-#include <stdexcept>
 #include <utility>
 
 #include "pages/answer_page.h"
@@ -10,95 +9,85 @@
 #include "pages/web_page.h"
 
 namespace zentavir::balancer {
+namespace {
 
-MHD_Response* NewResponse(const std::string& body, const char* content_type, bool copy,
-                          Caching caching) {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
-                                        copy ? MHD_RESPMEM_MUST_COPY : MHD_RESPMEM_PERSISTENT);
-    if (response == nullptr) throw std::runtime_error("cannot create a response");
-    try {
-        AddResponseHeaders(response, content_type, caching);
-    } catch (...) {
-        MHD_destroy_response(response);
-        throw;
-    }
-    return response;
+ResponseForm Closing(ResponseForm form) {
+    form.closing = true;
+    return form;
 }
 
-void AllowAnyOrigin(MHD_Response* response) {
-    if (MHD_add_response_header(response, MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_ORIGIN, "*") !=
-        MHD_YES) {
-        throw std::runtime_error("cannot add the header Access-Control-Allow-Origin");
-    }
+ResponseForm Html(Caching caching, const std::vector<ExtraHeader>* extra = nullptr) {
+    return {.content_type = kHtmlType, .caching = caching, .extra = extra};
 }
 
-FixedPage::FixedPage(std::string page, Caching caching, const char* content_type)
+std::map<std::string_view, FixedPage> FilePages() {
+    std::map<std::string_view, FixedPage> files;
+    for (const WebFile& file : WebFiles()) {
+        // The API's description, like the API, is readable from a page of any origin.
+        files.try_emplace(file.path, std::string(file.body),
+                          ResponseForm{.content_type = file.content_type,
+                                       .caching = Caching::kBriefly,
+                                       .any_origin = file.path.starts_with("/api/")});
+    }
+    return files;
+}
+
+const std::vector<ExtraHeader> kAllow = {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD"}};
+
+}  // namespace
+
+FixedPage::FixedPage(std::string page, ResponseForm form)
     : html(std::move(page)),
-      response(NewResponse(html, content_type, false, caching)),
-      closing_response(NewResponse(html, content_type, false, caching)) {
-    MHD_add_response_header(closing_response, MHD_HTTP_HEADER_CONNECTION, "close");
-}
+      extra(form.extra != nullptr ? *form.extra : std::vector<ExtraHeader>{}),
+      response(MakeResponse(html,
+                            {.content_type = form.content_type,
+                             .caching = form.caching,
+                             .any_origin = form.any_origin,
+                             .closing = form.closing,
+                             .extra = &extra},
+                            false)),
+      closing_response([&] {
+          try {
+              return MakeResponse(html,
+                                  Closing({.content_type = form.content_type,
+                                           .caching = form.caching,
+                                           .any_origin = form.any_origin,
+                                           .extra = &extra}),
+                                  false);
+          } catch (...) {
+              MHD_destroy_response(response);
+              throw;
+          }
+      }()) {}
 
 FixedPage::~FixedPage() {
     MHD_destroy_response(response);
     MHD_destroy_response(closing_response);
 }
 
-void FixedPage::AddHeader(const char* name, const char* value) const {
-    MHD_add_response_header(response, name, value);
-    MHD_add_response_header(closing_response, name, value);
-}
-
-namespace {
-
-std::map<std::string_view, FixedPage> FilePages() {
-    std::map<std::string_view, FixedPage> files;
-    for (const WebFile& file : WebFiles()) {
-        const FixedPage& page = files
-                                    .try_emplace(file.path, std::string(file.body),
-                                                 Caching::kBriefly, file.content_type)
-                                    .first->second;
-        if (file.path.starts_with("/api/")) {
-            AllowAnyOrigin(page.response);
-            AllowAnyOrigin(page.closing_response);
-        }
-    }
-    return files;
-}
-
-}  // namespace
-
 FixedPages::FixedPages()
-    : home(WebPage(std::nullopt), Caching::kBriefly),
-      not_found(StatusPage("404 Not Found", "такой страницы здесь нет"), Caching::kNever),
+    : home(WebPage(std::nullopt), Html(Caching::kBriefly)),
+      not_found(StatusPage("404 Not Found", "такой страницы здесь нет"), Html(Caching::kNever)),
       not_allowed(StatusPage("405 Method Not Allowed", "здесь отвечают только на запросы GET"),
-                  Caching::kNever),
+                  Html(Caching::kNever, &kAllow)),
       too_large(
           StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
-          Caching::kNever),
-      no_reaction(RefusalPage(Refusal{"реакция не указана: после /balance.php нужен ?reaction=...",
-                                      "empty",
-                                      {},
-                                      0,
-                                      {},
-                                      {}},
+          Html(Caching::kNever)),
+      no_reaction(RefusalPage(Refusal{.kind = RefusalKind::kEmpty,
+                                      .reason = "реакция не указана: после /balance.php нужен "
+                                                "?reaction=..."},
                               ""),
-                  Caching::kNever),
+                  Html(Caching::kNever)),
+      // Whatever follows an ambiguous head on its connection is not read as a request.
       bad_request(StatusPage("400 Bad Request", "заголовок запроса можно прочесть по-разному"),
-                  Caching::kNever),
+                  Closing(Html(Caching::kNever))),
       busy(StatusPage("503 Service Unavailable",
                       "служба занята другими долгими поисками: попробуйте ещё раз через минуту"),
-           Caching::kNever),
+           Html(Caching::kNever)),
       internal_error(StatusPage("500 Internal Server Error",
                                 "на этот запрос ответить не удалось; служба работает дальше"),
-                     Caching::kNever),
-      files(FilePages()) {
-    not_allowed.AddHeader(MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-    // Whatever follows an ambiguous head on its connection is not read as a request (its
-    // closing response says so already).
-    MHD_add_response_header(bad_request.response, MHD_HTTP_HEADER_CONNECTION, "close");
-}
+                     Html(Caching::kNever)),
+      files(FilePages()) {}
 
 const FixedPage* FixedPages::Find(ServicePage page, std::string_view path) const {
     switch (page) {

@@ -61,6 +61,23 @@ std::string IpAddress::Text() const {
     return IpText(ip);
 }
 
+std::string IpAddress::ClientKey(unsigned ipv6_prefix) const {
+    if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), bytes.begin()) ||
+        ipv6_prefix >= 128) {
+        return Text();
+    }
+    IpAddress network = *this;
+    for (unsigned bit = ipv6_prefix; bit < 128; ++bit) {
+        network.bytes[bit / 8] &= static_cast<unsigned char>(~(0x80u >> (bit % 8)));
+    }
+    return network.Text() + "/" + std::to_string(ipv6_prefix);
+}
+
+std::string ClientKeyOf(std::string_view address, unsigned ipv6_prefix) {
+    const auto parsed = IpAddress::Parse(address);
+    return parsed ? parsed->ClientKey(ipv6_prefix) : std::string(address);
+}
+
 TrustedProxies TrustedProxies::Parse(std::string_view list) {
     TrustedProxies trusted;
     std::size_t start = 0;

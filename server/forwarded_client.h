@@ -22,6 +22,10 @@ struct IpAddress {
     static std::optional<IpAddress> FromSocketAddress(const sockaddr* address);
     /// "192.0.2.1" for an IPv4 address, "2001:db8::1" otherwise.
     std::string Text() const;
+    /// The client this address belongs to, for fairness and limits: an IPv4 address itself, an
+    /// IPv6 address's network of `ipv6_prefix` bits ("2001:db8:1:2::/64"), since one host is
+    /// given a whole /64 and can pick any address in it.
+    std::string ClientKey(unsigned ipv6_prefix) const;
 
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 };
@@ -42,6 +46,10 @@ class TrustedProxies {
   private:
     std::vector<IpAddress> addresses_;
 };
+
+/// The client key (IpAddress::ClientKey) of the address written as `address`, or `address` as it
+/// stands when it is no address.
+std::string ClientKeyOf(std::string_view address, unsigned ipv6_prefix);
 
 /// The address of the client behind a request from `peer` (the connection's other end). Only
 /// when `peer` is a trusted proxy: the rightmost address in X-Forwarded-For that is not itself

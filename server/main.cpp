@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,23 +36,26 @@ int main(int argc, char** argv) {
 
     PrepareForStopRequests();
 
+    std::optional<BalanceHttpService> service;
     try {
-        BalanceHttpService service(options);
-        std::cout << "zentavir-service: listening on " << service.Url() << std::endl;
-        const std::string asked_by = WaitForStopRequest();
-        service.StopTakingConnections();
-        std::cerr << "zentavir-service: stopping on " << asked_by
-                  << ": no new connections, finishing what has arrived\n";
-        const std::uint64_t owed =
-            service.FinishOpenWork(std::chrono::seconds(options.drain_timeout));
-        if (owed != 0) {
-            std::cerr << "zentavir-service: --drain-timeout passed: closing " << owed
-                      << " unfinished requests and new connections\n";
-        }
+        service.emplace(options);
     } catch (const std::exception& e) {
         std::cerr << "zentavir-service: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "zentavir-service: stopped\n";
+    std::cout << "zentavir-service: listening on " << service->Url() << std::endl;
+    const std::string asked_by = WaitForStopRequest();
+    // From here on nothing waits for a reader of standard error: every line goes through the
+    // service's log, which drops what does not fit.
+    service->StopTakingConnections();
+    service->Note("stopping on " + asked_by + ": no new connections, finishing what has arrived");
+    const std::uint64_t owed = service->FinishOpenWork(std::chrono::seconds(options.drain_timeout));
+    if (owed != 0) {
+        service->Note("--drain-timeout passed: closing " + std::to_string(owed) +
+                      " unfinished requests and new connections");
+    }
+    service->Stop();
+    service->Note("stopped");
+    service.reset();
     return 0;
 }

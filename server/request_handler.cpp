@@ -9,10 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
-#include "balancer/balance_work.h"
-#include "balancer/reaction_from_query.h"
 #include "server/client_address.h"
 #include "server/connection_watch.h"
 #include "server/log_writer.h"
@@ -20,8 +17,8 @@
 #include "server/request_log.h"
 #include "server/request_route.h"
 #include "server/request_state.h"
-#include "server/response_headers.h"
-#include "server/route_answer.h"
+#include "server/responses.h"
+#include "server/route_work.h"
 #include "server/search_pool.h"
 #include "server/socket_calls.h"
 
@@ -35,13 +32,7 @@ constexpr unsigned kLongestRetry = 120;
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr const char* kMetricsText = "text/plain; version=0.0.4; charset=utf-8";
 
-// The answer of route `page` for `query`, its reaction's outcome counted in `metrics`.
-RouteAnswer CountedAnswer(ServicePage page, std::optional<std::string_view> query,
-                          ServiceMetrics& metrics) {
-    RouteAnswer answer = AnswerRoute(page, query);
-    if (answer.outcome) metrics.CountBalance(*answer.outcome);
-    return answer;
-}
+Reply Fixed(unsigned status, const FixedPage& page) { return {.status = status, .fixed = &page}; }
 
 // The request has been read as far as it will be: its deadline no longer applies. A body
 // counts with the head, so that neither can drip in for ever.
@@ -77,42 +68,23 @@ std::string_view AmbiguousHead(MHD_Connection* connection, std::string_view vers
     return check.Verdict(version);
 }
 
-// A response for `answer`, with the headers every response carries.
-MHD_Response* NewAnswerResponse(const RouteAnswer& answer, Caching caching) {
-    MHD_Response* response = NewResponse(answer.body, answer.content_type, true, caching);
-    if (answer.any_origin) {
-        try {
-            AllowAnyOrigin(response);
-        } catch (...) {
-            MHD_destroy_response(response);
-            throw;
-        }
-    }
-    return response;
-}
-
-// The answer of a heavy request (one that carries a reaction), made on the search pool while its
-// connection waits suspended; resuming the connection hands it back to libmicrohttpd.
+// The work of a request whose balance did not fit in its first slice, going on on the search
+// pool while its connection waits suspended; resuming the connection hands it back to
+// libmicrohttpd.
 class AnswerSearch final : public SearchJob {
   public:
     enum class Result { kAnswered, kFailed, kClientLeft, kDropped };
 
-    AnswerSearch(MHD_Connection* connection, ServicePage page, std::string query,
-                 ServiceMetrics& metrics, FaultHook fault_hook)
-        : connection_(connection),
-          page_(page),
-          query_(std::move(query)),
-          metrics_(metrics),
-          fault_hook_(fault_hook) {}
+    AnswerSearch(MHD_Connection* connection, std::shared_ptr<RouteWork> work)
+        : connection_(connection), work_(std::move(work)) {}
 
     void Run() override {
         if (ClientLeft()) {
             result_ = Result::kClientLeft;
         } else {
             try {
-                if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-                answer_ = CountedAnswer(page_, query_, metrics_);
-                result_ = Result::kAnswered;
+                result_ = work_->Work() == BalanceRequest::Progress::kDone ? Result::kAnswered
+                                                                           : Result::kDropped;
             } catch (...) {
                 // The balancer's own checks throw on a result they reject; the request gets
                 // an error, and the pool goes on.
@@ -127,15 +99,14 @@ class AnswerSearch final : public SearchJob {
         MHD_resume_connection(connection_);
     }
 
-    // Read only after the connection is resumed: the resumption orders them after Run's writes.
+    void CallOff() override { work_->CallOff(); }
+
+    // Read only after the connection is resumed: the resumption orders it after Run's writes.
     Result result() const { return result_; }
-    const RouteAnswer& answer() const { return answer_; }
-    ServicePage page() const { return page_; }
-    const std::string& query() const { return query_; }
 
   private:
     // A suspended connection is not polled, so a client that went away is only seen here: the
-    // socket reads as ended. Such a search would be work for nobody.
+    // socket reads as ended. Such work would be for nobody.
     bool ClientLeft() const {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -144,11 +115,7 @@ class AnswerSearch final : public SearchJob {
     }
 
     MHD_Connection* const connection_;
-    const ServicePage page_;
-    const std::string query_;
-    ServiceMetrics& metrics_;
-    const FaultHook fault_hook_;
-    RouteAnswer answer_;
+    const std::shared_ptr<RouteWork> work_;
     Result result_ = Result::kDropped;
 };
 
@@ -157,11 +124,9 @@ class AnswerSearch final : public SearchJob {
 // A request deferred to the search pool, from its suspension to the end of the request; counted
 // by the handler for as long as it lives.
 struct DeferredAnswer {
-    DeferredAnswer(MHD_Connection* connection, ServicePage page, std::string_view query,
-                   ServiceMetrics& metrics, FaultHook fault_hook, std::atomic<std::size_t>& count)
-        : search(std::make_shared<AnswerSearch>(connection, page, std::string(query), metrics,
-                                                fault_hook)),
-          count(count) {
+    DeferredAnswer(MHD_Connection* connection, std::shared_ptr<RouteWork> work,
+                   std::atomic<std::size_t>& count)
+        : search(std::make_shared<AnswerSearch>(connection, std::move(work))), count(count) {
         ++count;
     }
     ~DeferredAnswer() { --count; }
@@ -174,12 +139,14 @@ struct DeferredAnswer {
 };
 
 RequestHandler::RequestHandler(SearchPool& searches, ServiceMetrics& metrics,
-                               std::function<ServiceReadings()> readings, TrustedProxies trusted,
-                               LogWriter* log, FaultHook fault_hook)
+                               std::function<ServiceReadings()> readings,
+                               RequestHandlerSettings settings, LogWriter* log,
+                               FaultHook fault_hook)
     : searches_(searches),
       metrics_(metrics),
       readings_(std::move(readings)),
-      trusted_(std::move(trusted)),
+      settings_(std::move(settings)),
+      shares_(settings_.quick_free, settings_.quick_rate, settings_.quick_burst),
       log_(log),
       fault_hook_(fault_hook) {}
 
@@ -193,26 +160,34 @@ MHD_Result RequestHandler::Handle(void* self, MHD_Connection* connection, const 
     // ahead of time, and the service goes on.
     try {
         if (state == nullptr) throw std::bad_alloc();  // StartRequest ran out of memory
-        return handler->Take(connection, url, method, version, upload_data_size, state);
+        return handler->Take(connection, url, method, version, upload_data_size, *state);
     } catch (...) {
-        return handler->Refuse(connection, url, method, MHD_HTTP_INTERNAL_SERVER_ERROR,
-                               handler->pages_.internal_error, state);
+        try {
+            return handler->Send(
+                connection, url, method,
+                Fixed(MHD_HTTP_INTERNAL_SERVER_ERROR, handler->pages_.internal_error), state);
+        } catch (...) {
+            return MHD_NO;  // a fixed page needs nothing new: this does not happen
+        }
     }
 }
 
 MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view path,
                                 std::string_view method, std::string_view version,
-                                std::size_t* upload_data_size, RequestState* state) {
-    // Resumed from the search pool: its answer, or why there is none.
-    if (state->deferred) return FinishDeferred(connection, path, method, state);
+                                std::size_t* upload_data_size, RequestState& state) {
+    if (state.deferred) return FinishDeferred(connection, path, method, state);
     const bool readable = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
-    if (!state->started) {
-        state->started = true;
+    if (!state.started) {
+        state.started = true;
+        // Behind a trusted proxy, the client is the one its headers name: for the log, the
+        // turns and the queue's share.
+        state.client = ClientAddress(connection, settings_.trusted);
+        state.client_key = ClientKeyOf(state.client, settings_.ipv6_prefix);
         // What a proxy in front could read otherwise is refused before anything else.
         if (!AmbiguousHead(connection, version).empty()) {
             RequestRead(connection);
-            return Refuse(connection, path, method, MHD_HTTP_BAD_REQUEST, pages_.bad_request,
-                          state);
+            return Send(connection, path, method, Fixed(MHD_HTTP_BAD_REQUEST, pages_.bad_request),
+                        &state);
         }
         // A GET is answered on the next call, once the request is read whole: an answer
         // queued earlier makes libmicrohttpd close the connection instead of keeping it.
@@ -222,8 +197,8 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
             // below, a longer one is refused before it is read (and the connection closed).
             if (CarriesLongBody(connection)) {
                 RequestRead(connection);
-                return Refuse(connection, path, method, MHD_HTTP_CONTENT_TOO_LARGE,
-                              pages_.too_large, state);
+                return Send(connection, path, method,
+                            Fixed(MHD_HTTP_CONTENT_TOO_LARGE, pages_.too_large), &state);
             }
             return MHD_YES;
         }
@@ -236,79 +211,57 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
     return Route(connection, path, method, state);
 }
 
-MHD_Result RequestHandler::Refuse(MHD_Connection* connection, std::string_view path,
-                                  std::string_view method, unsigned status, const FixedPage& page,
-                                  RequestState* state) {
-    const MHD_Result queued = MHD_queue_response(connection, status, page.For(Closing()));
-    Record(connection, method, path, status, page.html.size(), "", false, state);
-    return queued;
-}
-
 MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view path,
-                                 std::string_view method, RequestState* state) {
+                                 std::string_view method, RequestState& state) {
+    // libmicrohttpd has decoded the query once; the value is kept in the record from here on.
     const char* value = nullptr;
     std::size_t value_size = 0;
-    const bool has_reaction =
+    state.has_reaction =
         MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND, "reaction",
                                       std::strlen("reaction"), &value, &value_size) == MHD_YES &&
         value != nullptr;
-    const std::string_view query(has_reaction ? value : "", value_size);
+    if (state.has_reaction) state.query.assign(value, value_size);
 
-    const RequestRoute route = RouteRequest(method, path, has_reaction);
-    const std::optional<std::string_view> reaction =
-        has_reaction ? std::optional(query) : std::nullopt;
-    std::size_t bytes = 0;
-    MHD_Result queued = MHD_NO;
-    unsigned status = route.status;
+    const RequestRoute route = RouteRequest(method, path, state.has_reaction);
+    state.page = route.page;
     if (const FixedPage* fixed = pages_.Find(route.page, path)) {
-        bytes = fixed->html.size();
-        queued = MHD_queue_response(connection, route.status, fixed->For(Closing()));
-    } else if (route.page == ServicePage::kHealth || route.page == ServicePage::kMetrics) {
-        MHD_Response* response = NewHealthOrMetrics(route.page, status, bytes);
-        queued = QueueMade(connection, status, response);
-    } else {
-        if (has_reaction && !IsQuickToAnswer(ReactionFromQuery(query))) {
-            return Defer(connection, route.page, query, state);
+        return Send(connection, path, method, Fixed(route.status, *fixed), &state);
+    }
+    if (route.page == ServicePage::kHealth || route.page == ServicePage::kMetrics) {
+        return Send(connection, path, method, HealthOrMetrics(route.page), &state);
+    }
+    return Answer(connection, path, method, state);
+}
+
+MHD_Result RequestHandler::Answer(MHD_Connection* connection, std::string_view path,
+                                  std::string_view method, RequestState& state) {
+    const std::optional<std::string_view> query =
+        state.has_reaction ? std::optional<std::string_view>(state.query) : std::nullopt;
+    if (const std::optional<Reply> refused = RefusedRequest(state.page, query)) {
+        return Send(connection, path, method, *refused, &state);
+    }
+    state.work = std::make_shared<RouteWork>(state.page, TypedReaction(state.page, state.query),
+                                             settings_.request_budget, fault_hook_);
+    if (settings_.quick_slice.count() > 0 && shares_.MayStart(state.client_key)) {
+        const BalanceRequest::Progress progress = state.work->Work(settings_.quick_slice);
+        shares_.Charge(state.client_key, state.work->Spent());
+        if (progress == BalanceRequest::Progress::kDone) {
+            return Send(connection, path, method, state.work->TakeReply(), &state);
         }
-        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kAnswer);
-        const RouteAnswer answer = CountedAnswer(route.page, reaction, metrics_);
-        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        status = answer.status;
-        bytes = answer.body.size();
-        queued = QueueMade(connection, status, NewAnswerResponse(answer, CachingForStatus(status)));
+        metrics_.CountMoved(ServiceMetrics::RouteOf(path));
     }
-    Record(connection, method, path, status, bytes, query, has_reaction && IsAnswerPage(route.page),
-           state);
-    return queued;
+    return Defer(connection, state);
 }
 
-MHD_Response* RequestHandler::NewHealthOrMetrics(ServicePage page, unsigned& status,
-                                                 std::size_t& bytes) const {
-    if (page == ServicePage::kHealth) {
-        // A load balancer takes a stopping instance out of its turns before it is gone.
-        if (Closing()) status = MHD_HTTP_SERVICE_UNAVAILABLE;
-        const std::string text = Closing() ? "stopping\n" : "ok\n";
-        bytes = text.size();
-        return NewResponse(text, kPlainText, true, Caching::kNever);
-    }
-    const std::string text = metrics_.Exposition(readings_ ? readings_() : ServiceReadings{});
-    bytes = text.size();
-    return NewResponse(text, kMetricsText, true, Caching::kNever);
-}
-
-MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
-                                 std::string_view query, RequestState* state) {
-    // The request's state holds it; the request's end frees it.
-    state->deferred =
-        std::make_shared<DeferredAnswer>(connection, page, query, metrics_, fault_hook_, deferred_);
-    DeferredAnswer& deferred = *state->deferred;
-    // Behind a trusted proxy, the turns and the queue's share are the client's, not the proxy's.
-    const std::string client = Client(connection);
+MHD_Result RequestHandler::Defer(MHD_Connection* connection, RequestState& state) {
+    // The request's record holds it; the request's end frees it.
+    state.deferred = std::make_shared<DeferredAnswer>(connection, state.work, deferred_);
+    DeferredAnswer& deferred = *state.deferred;
     // Suspended before the pool sees it, so that the pool's resumption always finds it
     // suspended; a job the pool does not take is resumed at once and answered busy.
     MHD_suspend_connection(connection);
     try {
-        deferred.admission = searches_.Submit(client, deferred.search);
+        deferred.admission = searches_.Submit(state.client_key, deferred.search);
     } catch (...) {
         // Never left suspended: not taken, so answered busy.
         deferred.admission = SearchPool::Admission::kStopped;
@@ -318,74 +271,84 @@ MHD_Result RequestHandler::Defer(MHD_Connection* connection, ServicePage page,
 }
 
 MHD_Result RequestHandler::FinishDeferred(MHD_Connection* connection, std::string_view path,
-                                          std::string_view method, RequestState* state) {
-    const DeferredAnswer& deferred = *state->deferred;
-    const AnswerSearch& search = *deferred.search;
+                                          std::string_view method, RequestState& state) {
+    const DeferredAnswer& deferred = *state.deferred;
     // Not taken by the pool, or dropped when it stopped: the service is busy.
     const AnswerSearch::Result result = deferred.admission == SearchPool::Admission::kQueued
-                                            ? search.result()
+                                            ? deferred.search->result()
                                             : AnswerSearch::Result::kDropped;
-    if (result == AnswerSearch::Result::kClientLeft) return MHD_NO;  // closes the connection
-    if (result == AnswerSearch::Result::kDropped) {
-        return QueueBusy(connection, path, method, search.page(), search.query(), state);
+    switch (result) {
+        case AnswerSearch::Result::kClientLeft:
+            return MHD_NO;  // closes the connection
+        case AnswerSearch::Result::kDropped:
+            return Send(connection, path, method, Busy(state.page), &state);
+        case AnswerSearch::Result::kFailed:
+            return Send(connection, path, method,
+                        Fixed(MHD_HTTP_INTERNAL_SERVER_ERROR, pages_.internal_error), &state);
+        case AnswerSearch::Result::kAnswered:
+            break;
     }
-    unsigned status = MHD_HTTP_INTERNAL_SERVER_ERROR;
-    std::size_t bytes = pages_.internal_error.html.size();
-    MHD_Result queued = MHD_NO;
-    if (result == AnswerSearch::Result::kFailed) {
-        queued = MHD_queue_response(connection, status, pages_.internal_error.For(Closing()));
-    } else {
-        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
-        const RouteAnswer& answer = search.answer();
-        status = answer.status;
-        bytes = answer.body.size();
-        queued = QueueMade(connection, status, NewAnswerResponse(answer, CachingForStatus(status)));
-    }
-    Record(connection, method, path, status, bytes, search.query(), true, state);
-    return queued;
+    return Send(connection, path, method, state.work->TakeReply(), &state);
 }
 
-MHD_Result RequestHandler::QueueBusy(MHD_Connection* connection, std::string_view path,
-                                     std::string_view method, ServicePage page,
-                                     std::string_view query, RequestState* state) {
+Reply RequestHandler::HealthOrMetrics(ServicePage page) const {
+    if (page == ServicePage::kHealth) {
+        // A load balancer takes a stopping instance out of its turns before it is gone.
+        return {
+            .status = Closing() ? unsigned{MHD_HTTP_SERVICE_UNAVAILABLE} : unsigned{MHD_HTTP_OK},
+            .body = Closing() ? "stopping\n" : "ok\n",
+            .content_type = kPlainText};
+    }
+    return {.body = metrics_.Exposition(readings_ ? readings_() : ServiceReadings{}),
+            .content_type = kMetricsText};
+}
+
+Reply RequestHandler::Busy(ServicePage page) const {
     // Searches take up to about a second each; those queued go first.
     const SearchLoad load = searches_.Load();
     const unsigned threads = std::max(1u, searches_.settings().threads);
     const auto retry_after =
         static_cast<unsigned>(std::min<std::size_t>(kLongestRetry, 1 + load.queued / threads));
-    const RouteAnswer answer = BusyAnswer(page, pages_.busy.html);
-    MHD_Response* response = NewAnswerResponse(answer, Caching::kNever);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
-                            std::to_string(retry_after).c_str());
-    const MHD_Result queued = QueueMade(connection, answer.status, response);
-    Record(connection, method, path, answer.status, answer.body.size(), query, true, state);
+    return BusyReply(page, pages_, retry_after);
+}
+
+MHD_Result RequestHandler::Send(MHD_Connection* connection, std::string_view path,
+                                std::string_view method, const Reply& reply, RequestState* state) {
+    MHD_Response* made = nullptr;
+    if (reply.fixed == nullptr) {
+        if (fault_hook_ != nullptr) fault_hook_(FaultSite::kResponse);
+        made = MakeReplyResponse(reply, Closing());
+    }
+    const MHD_Result queued = MHD_queue_response(
+        connection, reply.status, made != nullptr ? made : reply.fixed->For(Closing()));
+    if (made != nullptr) MHD_destroy_response(made);
+    if (reply.outcome) metrics_.CountBalance(*reply.outcome);
+    Record(connection, path, method, reply.status,
+           reply.fixed != nullptr ? reply.fixed->html.size() : reply.body.size(), state);
     return queued;
 }
 
-MHD_Result RequestHandler::QueueMade(MHD_Connection* connection, unsigned status,
-                                     MHD_Response* response) const {
-    if (Closing()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    const MHD_Result queued = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
-    return queued;
-}
-
-std::string RequestHandler::Client(MHD_Connection* connection) const {
-    return ClientAddress(connection, trusted_);
-}
-
-void RequestHandler::Record(MHD_Connection* connection, std::string_view method,
-                            std::string_view path, unsigned status, std::size_t bytes,
-                            std::string_view reaction, bool has_reaction,
+void RequestHandler::Record(MHD_Connection* connection, std::string_view path,
+                            std::string_view method, unsigned status, std::size_t bytes,
                             RequestState* state) noexcept {
-    if (state != nullptr) state->logged = true;
-    const auto took = state != nullptr ? std::chrono::steady_clock::now() - state->arrived
-                                       : std::chrono::steady_clock::duration::zero();
-    metrics_.CountRequest(ServiceMetrics::RouteOf(path), status, took);
+    const std::size_t route = ServiceMetrics::RouteOf(path);
+    if (state == nullptr) {
+        metrics_.CountRequest(route, status, std::chrono::nanoseconds::zero());
+    } else {
+        state->logged = true;
+        metrics_.CountRequest(route, status, std::chrono::steady_clock::now() - state->arrived);
+        // Read between slices: the last one, on whatever thread, has ended.
+        if (state->work) metrics_.CountWork(route, state->work->Spent());
+    }
     if (log_ == nullptr) return;
     try {
-        log_->Write(RequestLogLine(Client(connection), method, path, status, bytes, reaction,
-                                   has_reaction));
+        const bool shows_reaction =
+            state != nullptr && state->has_reaction && IsAnswerPage(state->page);
+        const std::string client =
+            state != nullptr && state->started ? state->client : ClientAddress(connection);
+        log_->Write(RequestLogLine(client, method, path, status, bytes,
+                                   shows_reaction ? std::string_view(state->query) : "",
+                                   shows_reaction));
     } catch (...) {
         // A line that cannot be made is not written; the answer goes out all the same.
     }

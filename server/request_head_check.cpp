@@ -19,7 +19,7 @@ void HeadCheck::Add(std::string_view name) {
     spaced_name_ = spaced_name_ || name.find_first_of(" \t") != std::string_view::npos;
     lengths_ += SameName(name, "Content-Length");
     chunked_ = chunked_ || SameName(name, "Transfer-Encoding");
-    host_ = host_ || SameName(name, "Host");
+    hosts_ += SameName(name, "Host");
 }
 
 std::string_view HeadCheck::Verdict(std::string_view version) const {
@@ -28,7 +28,9 @@ std::string_view HeadCheck::Verdict(std::string_view version) const {
     if (lengths_ == 1 && chunked_) {
         return "the request has both Content-Length and Transfer-Encoding";
     }
-    if (version == "HTTP/1.1" && !host_) return "an HTTP/1.1 request needs a Host header";
+    if (version == "HTTP/1.1" && hosts_ == 0) return "an HTTP/1.1 request needs a Host header";
+    // HTTP/1.1 asks for exactly one; a proxy may route by the one a service does not read.
+    if (hosts_ > 1) return "the request has more than one Host";
     return {};
 }
 

@@ -7,7 +7,7 @@ namespace zentavir::balancer {
 /// Reads a request's header lines one by one (names as written) and says whether a proxy in
 /// front of the service could read the head otherwise: two Content-Length headers, a
 /// Content-Length beside a Transfer-Encoding, white space in a header's name (before its
-/// colon), or an HTTP/1.1 request without a Host.
+/// colon), an HTTP/1.1 request without a Host, or a request with two.
 class HeadCheck {
   public:
     void Add(std::string_view name);
@@ -18,7 +18,7 @@ class HeadCheck {
   private:
     int lengths_ = 0;
     bool chunked_ = false;
-    bool host_ = false;
+    int hosts_ = 0;
     bool spaced_name_ = false;
 };
 

@@ -43,6 +43,8 @@ void SearchPool::Stop() {
         }
         turns_.clear();
         queued_ = 0;
+        // A stop must not wait for a search's whole budget.
+        for (const auto& job : running_) job->CallOff();
     }
     ready_to_run_.notify_all();
     for (const auto& job : dropped) job->Drop();
@@ -52,7 +54,7 @@ void SearchPool::Stop() {
 
 SearchLoad SearchPool::Load() const {
     const std::lock_guard lock(mutex_);
-    return {running_, queued_};
+    return {running_.size(), queued_};
 }
 
 void SearchPool::Work() {
@@ -68,12 +70,12 @@ void SearchPool::Work() {
         client.waiting.pop_front();
         client.running = true;
         --queued_;
-        ++running_;
+        running_.push_back(job);
         lock.unlock();
         job->Run();
-        job.reset();
         lock.lock();
-        --running_;
+        running_.erase(std::find(running_.begin(), running_.end(), job));
+        job.reset();
         Client& after = clients_[name];
         after.running = false;
         if (!after.waiting.empty()) {

@@ -13,12 +13,14 @@
 namespace zentavir::balancer {
 
 /// Heavy work for the search pool: Run does it on a pool thread; Drop is called instead when
-/// the pool stops before its turn came. Either is called exactly once.
+/// the pool stops before its turn came. Either is called exactly once. CallOff may come from
+/// another thread while Run runs, when the pool stops: Run should end soon after.
 class SearchJob {
   public:
     virtual ~SearchJob() = default;
     virtual void Run() = 0;
     virtual void Drop() = 0;
+    virtual void CallOff() {}
 };
 
 /// How much heavy work the pool takes.
@@ -42,7 +44,7 @@ struct SearchLoad {
 class SearchPool {
   public:
     explicit SearchPool(const SearchPoolSettings& settings);
-    /// Stops: drops the jobs still waiting, and waits for the running ones.
+    /// Stops: drops the jobs still waiting, calls off the running ones and waits for them.
     ~SearchPool();
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
@@ -52,7 +54,7 @@ class SearchPool {
     /// time is over; only a queued job is ever run or dropped.
     Admission Submit(const std::string& client, std::shared_ptr<SearchJob> job);
 
-    /// Stops taking jobs, drops the ones waiting and waits for the running ones.
+    /// Stops taking jobs, drops the ones waiting, calls off the running ones and waits for them.
     void Stop();
 
     SearchLoad Load() const;
@@ -72,7 +74,7 @@ class SearchPool {
     std::unordered_map<std::string, Client> clients_;
     std::deque<std::string> turns_;  // clients with a job waiting and none running, in turn
     std::size_t queued_ = 0;
-    std::size_t running_ = 0;
+    std::vector<std::shared_ptr<SearchJob>> running_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -23,6 +23,7 @@ std::string ServiceUsage() {
     return R"(Usage: zentavir-service [--bind ADDRESS] [--port N] [--idle-timeout SECONDS]
                         [--head-timeout SECONDS] [--max-connections N] [--max-per-address N]
                         [--search-threads N] [--search-queue N] [--search-queue-per-address N]
+                        [--request-budget MS] [--quick-budget US] [--ipv6-prefix BITS]
                         [--drain-timeout SECONDS] [--trusted-proxy ADDRESS[,ADDRESS...]]
                         [--quiet]
 
@@ -45,12 +46,20 @@ Options:
   --head-timeout S       close a connection whose request (head and any body) has not
                          arrived whole S seconds after the connection opened or after its
                          previous answer (default 10)
-  --max-connections N    connections open at once (default 1024; one more is answered 503
-                         and closed at once; lowered to fit the open-file limit)
+  --max-connections N    connections open at once (default 1024; lowered to fit the
+                         open-file limit); one more closes the oldest connection that has not
+                         sent a whole request yet, or without one it is answered 503 and
+                         closed at once
   --max-per-address N    connections open at once from one address (default 128; one more
                          is closed at once)
-  --search-threads N     reactions that may need a search are balanced N at a time, on
-                         batch threads (default 0: one less than the processors, at least 1)
+  --request-budget MS    processor time that all the work one request causes may take:
+                         reading, balancing and searching, hints (default 500); past it the
+                         reaction is refused with the bound named
+  --quick-budget US      processor time a request's work may take on the thread that took
+                         it (default 2000 µs); what is not done by then moves to the search
+                         threads (0: every reaction goes there)
+  --search-threads N     reactions whose work moves on are balanced N at a time, on batch
+                         threads (default 0: one less than the processors, at least 1)
   --search-queue N       such reactions waiting for their turn, in all (default 256)
   --search-queue-per-address N
                          such reactions waiting from one address (default 64); past either
@@ -61,6 +70,9 @@ Options:
                          connections the client's address is read from X-Forwarded-For or
                          X-Real-IP, for the log and for the searches' turns and queue per
                          address; never on others
+  --ipv6-prefix BITS     IPv6 clients are told apart by this many leading bits, for the
+                         searches' turns and queue and the connections per address
+                         (default 64: one host's network; 128: each address)
   --quiet                write no request log
   --help                 print this text
   --version              print the name and version
@@ -72,9 +84,10 @@ is not read fast enough, lines are dropped and counted rather than holding up re
 SIGTERM or SIGINT (Ctrl+C) it stops taking connections, answers the requests it has (within
 --drain-timeout), and exits. Each connection is held to 64 KiB of request memory; a longer
 request is refused.
-A reaction that balances in one way and has few species is answered at once; one that may
-need a search waits for its turn, each address having at most one search running at a time,
-so that one client's long searches never hold up anyone else's answers.
+Each request's work is bounded by --request-budget of processor time in all. It starts on
+the thread that took the request, for at most --quick-budget; what takes longer waits for
+its turn on the search threads, each address having at most one running at a time, so that
+one client's long searches never hold up anyone else's answers.
 )";
 }
 
@@ -119,6 +132,12 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string_view>& argument
             options.search_queue = Number(option, value, 1, 100000);
         } else if (option == "--search-queue-per-address") {
             options.search_queue_per_address = Number(option, value, 1, 100000);
+        } else if (option == "--request-budget") {
+            options.request_budget = Number(option, value, 1, 60000);
+        } else if (option == "--quick-budget") {
+            options.quick_budget = Number(option, value, 0, 1000000);
+        } else if (option == "--ipv6-prefix") {
+            options.ipv6_prefix = Number(option, value, 1, 128);
         } else if (option == "--drain-timeout") {
             options.drain_timeout = Number(option, value, 0, 3600);
         } else if (option == "--trusted-proxy") {

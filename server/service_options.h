@@ -22,7 +22,12 @@ struct ServiceOptions {
     unsigned search_threads = 0;  ///< searches at once; 0: one less than the processors, at least 1
     unsigned search_queue = 256;  ///< searches waiting, in all
     unsigned search_queue_per_address = 64;  ///< searches waiting from one address
-    unsigned drain_timeout = 10;     ///< seconds that requests in flight may take after SIGTERM
+    unsigned drain_timeout = 10;  ///< seconds that requests in flight may take after SIGTERM
+    unsigned request_budget =
+        500;                       ///< milliseconds of processor time for all of one request's work
+    unsigned quick_budget = 2000;  ///< microseconds of it on the thread that took the request,
+                                   ///< then the search pool's; 0: the pool's from the start
+    unsigned ipv6_prefix = 64;     ///< IPv6 clients are told apart by this prefix
     TrustedProxies trusted_proxies;  ///< whose X-Forwarded-For and X-Real-IP are taken
     bool help = false;
     bool version = false;

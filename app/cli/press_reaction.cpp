@@ -27,15 +27,15 @@ CliPress PressReaction(std::string_view reaction, HttpClient& IdHTTP1, const Ser
     MemoryBox Edit1(reaction_text);
     MemoryBox Memo1(Utf8ToText(kSampleLine));
     MemoryBox Memo2{Text(kWaitText)};
-    PressOutcome outcome;
+    CheckedAnswer checked;
     try {
-        outcome = RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
+        checked = RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
     } catch (const FetchError& error) {
         return Error(ErrorLines(error.what()));
     }
-    if (outcome.verdict == Verdict::kFail) {
+    if (checked.verdict == Verdict::kFail) {
         return {PressResult::kFail, std::string(kFailText),
-                ForTerminal(TextToUtf8(FailureReason(outcome.answer)))};
+                ForTerminal(TextToUtf8(FailureReason(checked.answer)))};
     }
     // A page without the markers (a maintenance page, one that is not UTF-8) leaves the result
     // box empty; the window shows that, but an exit status of 0 would promise an equation.

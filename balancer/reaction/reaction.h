@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "balancer/reaction/refusal.h"
 
 namespace zentavir::balancer {
 
@@ -40,19 +41,5 @@ struct Species {
 struct Reaction {
     std::vector<Species> species;  ///< left side first, then right side, in the order typed
 };
-
-/// Why the service will not balance a reaction, in words (UTF-8) that name what is wrong.
-struct Refusal {
-    std::string reason;
-    std::string code;          ///< the kind of refusal for programs, as "unknown-symbol"
-    std::string species;       ///< the species the reason is about, when there is one
-    std::size_t position = 0;  ///< the 1-based character of the typed text it is about, or 0
-    std::string hint;          ///< a likely fix of the species, as "H2O", when one is found
-    std::string corrected;     ///< the whole reaction with that fix, when there is a hint
-    bool out_of_time = false;  ///< "too-many-ways": the bound passed was the processor time
-};
-
-template <class T>
-using Outcome = std::variant<T, Refusal>;
 
 }  // namespace zentavir::balancer

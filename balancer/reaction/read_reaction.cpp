@@ -5,6 +5,7 @@
 
 #include "balancer/reaction/elements.h"
 #include "balancer/reaction/readable_text.h"
+#include "balancer/reaction/shown_text.h"
 #include "text/ascii.h"
 
 namespace zentavir::balancer {
@@ -84,18 +85,24 @@ class Reader {
         return "«" + std::string(typed_.substr(from, length)) + "»";
     }
 
-    [[noreturn]] static void Fail(Refusal refusal) { throw ReadFailure{std::move(refusal)}; }
+    // What a refusal shows of the typed text never holds a control that turns the reason
+    // around (a right-to-left override) or hides in it.
+    [[noreturn]] static void Fail(Refusal refusal) {
+        refusal.reason = ShownSafely(refusal.reason);
+        refusal.species = ShownSafely(refusal.species);
+        refusal.hint = ShownSafely(refusal.hint);
+        refusal.corrected = ShownSafely(refusal.corrected);
+        throw ReadFailure{std::move(refusal)};
+    }
 
-    [[noreturn]] void FailAt(std::size_t byte, std::string_view what, std::string code,
+    [[noreturn]] void FailAt(std::size_t byte, std::string_view what, RefusalKind kind,
                              std::size_t species_start = std::string_view::npos,
                              std::string hint = {}) const {
-        Refusal refusal{std::string(what) + " (символ " + std::to_string(CharacterNumber(byte)) +
-                            ", " + CharacterAt(byte) + ")",
-                        std::move(code),
-                        {},
-                        CharacterNumber(byte),
-                        {},
-                        {}};
+        Refusal refusal{.kind = kind,
+                        .reason = std::string(what) + " (символ " +
+                                  std::to_string(CharacterNumber(byte)) + ", " + CharacterAt(byte) +
+                                  ")",
+                        .position = CharacterNumber(byte)};
         if (species_start != std::string_view::npos) {
             refusal.species = std::string(SpeciesTokenFrom(species_start));
             if (!hint.empty()) {
@@ -115,15 +122,13 @@ class Reader {
         while (digits > 0 && IsAsciiDigit(formula[digits - 1])) --digits;
         std::string hint = std::string(formula.substr(0, digits)) + "{" +
                            std::string(formula.substr(digits)) + text_[sign_at] + "}";
-        Refusal refusal{"заряд у «" + std::string(formula) + text_[sign_at] +
-                            "» записан неясно: пишите его в фигурных скобках, как " + hint +
-                            ", или после ^, как " + std::string(formula.substr(0, digits)) + "^" +
-                            std::string(formula.substr(digits)) + text_[sign_at],
-                        "unclear-charge",
-                        std::string(formula) + text_[sign_at],
-                        CharacterNumber(sign_at),
-                        {},
-                        {}};
+        Refusal refusal{.kind = RefusalKind::kUnclearCharge,
+                        .reason = "заряд у «" + std::string(formula) + text_[sign_at] +
+                                  "» записан неясно: пишите его в фигурных скобках, как " + hint +
+                                  ", или после ^, как " + std::string(formula.substr(0, digits)) +
+                                  "^" + std::string(formula.substr(digits)) + text_[sign_at],
+                        .species = std::string(formula) + text_[sign_at],
+                        .position = CharacterNumber(sign_at)};
         refusal.corrected = std::string(text_.substr(0, species_start)) + hint +
                             std::string(text_.substr(sign_at + 1));
         refusal.hint = std::move(hint);
@@ -194,23 +199,20 @@ class Reader {
         const std::size_t start = at_;
         if (Peek() == '0') {
             if (IsAsciiDigit(Peek(1))) {
-                FailAt(start, "число не может начинаться с 0", "leading-zero", species_start_,
-                       Replaced(species_start_, start, "O"));
+                FailAt(start, "число не может начинаться с 0", RefusalKind::kLeadingZero,
+                       species_start_, Replaced(species_start_, start, "O"));
             }
-            FailAt(start, "число не может быть 0", "zero-count", species_start_,
+            FailAt(start, "число не может быть 0", RefusalKind::kZeroCount, species_start_,
                    Replaced(species_start_, start, "O"));
         }
         std::uint64_t value = 0;
         while (IsAsciiDigit(Peek())) {
             value = value * 10 + static_cast<std::uint64_t>(Peek() - '0');
             if (value > kMaxCount) {
-                Fail({"число " + std::string(text_.substr(start, at_ - start + 1)) +
-                          "… больше 1000000000, наибольшего читаемого",
-                      "count-too-large",
-                      {},
-                      CharacterNumber(start),
-                      {},
-                      {}});
+                Fail({.kind = RefusalKind::kCountTooLarge,
+                      .reason = "число " + std::string(text_.substr(start, at_ - start + 1)) +
+                                "… больше 1000000000, наибольшего читаемого",
+                      .position = CharacterNumber(start)});
             }
             ++at_;
         }
@@ -261,20 +263,23 @@ class Reader {
             ++at_;
         }
         if (at_ > digits_at && text_[digits_at] == '0') {
-            FailAt(digits_at, "заряд не может начинаться с 0", "unreadable");
+            FailAt(digits_at, "заряд не может начинаться с 0", RefusalKind::kUnreadable);
         }
         if (sign == 0) {
             if (!IsSign(Peek())) {
-                FailAt(at_, "после ^ ожидался заряд со знаком, как Fe^3+ или OH^-", "unreadable");
+                FailAt(at_, "после ^ ожидался заряд со знаком, как Fe^3+ или OH^-",
+                       RefusalKind::kUnreadable);
             }
             sign = Peek() == '+' ? 1 : -1;
             ++at_;
         }
         if (size > kMaxCount) {
-            FailAt(start, "заряд больше 1000000000", "count-too-large");
+            FailAt(start, "заряд больше 1000000000", RefusalKind::kCountTooLarge);
         }
         if (braced) {
-            if (Peek() != '}') FailAt(at_, "заряд закрывается скобкой «}»", "unreadable");
+            if (Peek() != '}') {
+                FailAt(at_, "заряд закрывается скобкой «}»", RefusalKind::kUnreadable);
+            }
             ++at_;
         }
         return sign * static_cast<long>(size == 0 ? 1 : size);
@@ -300,8 +305,8 @@ class Reader {
             hint = Replaced(species_start_, at_ + 1,
                             std::string(1, static_cast<char>(symbol[1] - 'a' + 'A')));
         }
-        FailAt(at_, "«" + std::string(symbol) + "» — не символ элемента", "unknown-symbol",
-               species_start_, std::move(hint));
+        FailAt(at_, "«" + std::string(symbol) + "» — не символ элемента",
+               RefusalKind::kUnknownSymbol, species_start_, std::move(hint));
     }
 
     // units := (symbol count? | open formula close count?)+
@@ -318,7 +323,8 @@ class Reader {
                 units.push_back(Unit{element, ReadOptionalCount(), {}});
             } else if (IsOpening(c) && IsAsciiSmall(Peek(1))) {
                 if (MarkLength() == 0) {
-                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)", "unknown-phase");
+                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)",
+                           RefusalKind::kUnknownPhase);
                 }
                 break;
             } else if (IsOpening(c) && BracedChargeLength() == 0) {
@@ -330,13 +336,14 @@ class Reader {
         if (units.empty()) {
             if (depth_ > 0 && (IsSign(Peek()) || IsAsciiDigit(Peek()))) {
                 FailAt(at_, "заряд пишется после формулы, в фигурных скобках, как Fe{3+}",
-                       "unclear-charge", species_start_);
+                       RefusalKind::kUnclearCharge, species_start_);
             }
             if (IsAsciiSmall(Peek())) {
-                FailAt(at_, "символы элементов начинаются с заглавной буквы", "small-letter",
-                       species_start_, Capitalized(SpeciesTokenFrom(species_start_)));
+                FailAt(at_, "символы элементов начинаются с заглавной буквы",
+                       RefusalKind::kSmallLetter, species_start_,
+                       Capitalized(SpeciesTokenFrom(species_start_)));
             }
-            FailAt(at_, "здесь ожидался символ элемента или группа", "unreadable");
+            FailAt(at_, "здесь ожидался символ элемента или группа", RefusalKind::kUnreadable);
         }
         return units;
     }
@@ -366,30 +373,27 @@ class Reader {
         const std::size_t opened_at = at_;
         const char opening = Peek();
         if (++depth_ > kMaxNesting) {
-            Fail({"группы вложены глубже " + std::to_string(kMaxNesting) + " уровней",
-                  "nesting-too-deep",
-                  {},
-                  CharacterNumber(opened_at),
-                  {},
-                  {}});
+            Fail({.kind = RefusalKind::kNestingTooDeep,
+                  .reason = "группы вложены глубже " + std::to_string(kMaxNesting) + " уровней",
+                  .position = CharacterNumber(opened_at)});
         }
         ++at_;
         Unit group{0, 1, ReadFormula()};
         if (Peek() != ClosingOf(opening)) {
             if (IsSign(Peek()) || Peek() == '^') {
                 FailAt(at_, "заряд пишется после формулы, в фигурных скобках, как Fe{3+}",
-                       "unclear-charge", species_start_);
+                       RefusalKind::kUnclearCharge, species_start_);
             }
             if (IsClosing(Peek())) {
                 FailAt(at_,
                        "скобка не та, что закрывает " + CharacterAt(opened_at) +
                            ", открытую у символа " + std::to_string(CharacterNumber(opened_at)),
-                       "mismatched-bracket");
+                       RefusalKind::kMismatchedBracket);
             }
             FailAt(at_,
                    "группа, открытая у символа " + std::to_string(CharacterNumber(opened_at)) +
                        ", не закрыта",
-                   "unclosed-group");
+                   RefusalKind::kUnclosedGroup);
         }
         ++at_;
         --depth_;
@@ -419,7 +423,7 @@ class Reader {
         if (Peek() == '-' && ArrowLength() == 0) {
             ++at_;
         } else if (AtCharge() && ReadCharge() != -1) {
-            FailAt(start, "у электрона заряд −1: e, e- или e{-}", "unreadable", start);
+            FailAt(start, "у электрона заряд −1: e, e- или e{-}", RefusalKind::kUnreadable, start);
         }
         return Species{{}, side, "e", -1};
     }
@@ -448,12 +452,12 @@ class Reader {
             at_ = sign_at;
         }
         if (IsAsciiSmall(Peek()) && !species.formula.empty()) {
-            FailAt(at_, "символы элементов начинаются с заглавной буквы", "small-letter", start,
-                   Capitalized(SpeciesTokenFrom(start)));
+            FailAt(at_, "символы элементов начинаются с заглавной буквы", RefusalKind::kSmallLetter,
+                   start, Capitalized(SpeciesTokenFrom(start)));
         }
         if (!AtSpeciesEnd()) {
             FailAt(at_, "после " + species.written + " ожидался «+», стрелка или конец",
-                   "unreadable");
+                   RefusalKind::kUnreadable);
         }
         return species;
     }
@@ -463,42 +467,35 @@ class Reader {
         SkipSpace();
         if (side == Side::kRight && ArrowLength() != 0) FailSeveralArrows();
         if (AtSpeciesEnd()) {
-            Fail({std::string("в ") + name + " части реакции ничего нет",
-                  "empty-side",
-                  {},
-                  CharacterNumber(at_),
-                  {},
-                  {}});
+            Fail({.kind = RefusalKind::kEmptySide,
+                  .reason = std::string("в ") + name + " части реакции ничего нет",
+                  .position = CharacterNumber(at_)});
         }
         while (true) {
             reaction.species.push_back(ReadSpecies(side));
             if (reaction.species.size() > kMaxSpecies) {
-                Fail({"в реакции больше " + std::to_string(kMaxSpecies) + " веществ",
-                      "too-many-species",
-                      {},
-                      0,
-                      {},
-                      {}});
+                Fail({.kind = RefusalKind::kTooManySpecies,
+                      .reason = "в реакции больше " + std::to_string(kMaxSpecies) + " веществ"});
             }
             if (Peek() != '+') break;
             ++at_;
             SkipSpace();
-            if (AtSpeciesEnd()) FailAt(at_, "после «+» ожидалось вещество", "unreadable");
+            if (AtSpeciesEnd()) {
+                FailAt(at_, "после «+» ожидалось вещество", RefusalKind::kUnreadable);
+            }
         }
         if (side == Side::kLeft) {
             const std::size_t arrow = ArrowLength();
             if (arrow == 0) {
-                Fail({"между частями реакции нет «=» или стрелки", "no-arrow", {}, 0, {}, {}});
+                Fail({.kind = RefusalKind::kNoArrow,
+                      .reason = "между частями реакции нет «=» или стрелки"});
             }
             at_ += arrow;
             SkipSpace();
             if (AtEnd()) {
-                Fail({"в правой части реакции ничего нет",
-                      "empty-side",
-                      {},
-                      CharacterNumber(at_),
-                      {},
-                      {}});
+                Fail({.kind = RefusalKind::kEmptySide,
+                      .reason = "в правой части реакции ничего нет",
+                      .position = CharacterNumber(at_)});
             }
         } else if (!AtEnd()) {
             FailSeveralArrows();
@@ -506,12 +503,9 @@ class Reader {
     }
 
     [[noreturn]] void FailSeveralArrows() const {
-        Fail({"в реакции больше одного «=» или стрелки",
-              "several-arrows",
-              {},
-              CharacterNumber(at_),
-              {},
-              {}});
+        Fail({.kind = RefusalKind::kSeveralArrows,
+              .reason = "в реакции больше одного «=» или стрелки",
+              .position = CharacterNumber(at_)});
     }
 
     std::string_view typed_;
@@ -542,19 +536,16 @@ std::size_t TypedLength(std::string_view text) {
 
 }  // namespace
 
-Outcome<Reaction> ReadReaction(std::string_view text) {
+OrRefusal<Reaction> ReadReaction(std::string_view text) {
     if (const std::size_t length = TypedLength(text); length > kMaxReactionBytes) {
-        return Refusal{"реакция длиной " + std::to_string(length) + " байт; читается не больше " +
-                           std::to_string(kMaxReactionBytes),
-                       "too-long",
-                       {},
-                       0,
-                       {},
-                       {}};
+        return Refusal{.kind = RefusalKind::kTooLong,
+                       .reason = "реакция длиной " + std::to_string(length) +
+                                 " байт; читается не больше " + std::to_string(kMaxReactionBytes)};
     }
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {
-        return Refusal{"реакция не введена: напишите, например, H2+O2=H2O", "empty", {}, 0, {}, {}};
+        return Refusal{.kind = RefusalKind::kEmpty,
+                       .reason = "реакция не введена: напишите, например, H2+O2=H2O"};
     }
     const ReadableText readable = MakeReadable(text);
     try {

@@ -112,14 +112,15 @@ bool IsLetter(char32_t code) {
            (code >= U'Ѐ' && code <= U'ӿ');
 }
 
-class Maker {
+// One pass over the typed text, writing its readable text with where each byte came from.
+class ReadableTextWriter {
   public:
-    explicit Maker(std::string_view typed) : typed_(typed) {
+    explicit ReadableTextWriter(std::string_view typed) : typed_(typed) {
         out_.text.reserve(typed.size() + 2);
         out_.origin.reserve(typed.size() + 3);
     }
 
-    ReadableText Run() && {
+    ReadableText Write() && {
         std::size_t at = 0;
         while (at < typed_.size()) {
             const Character c = Decode(typed_, at);
@@ -192,6 +193,6 @@ class Maker {
 
 }  // namespace
 
-ReadableText MakeReadable(std::string_view typed) { return Maker(typed).Run(); }
+ReadableText MakeReadable(std::string_view typed) { return ReadableTextWriter(typed).Write(); }
 
 }  // namespace zentavir::balancer

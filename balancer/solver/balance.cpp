@@ -1,6 +1,7 @@
 #include "balancer/solver/balance.h"
 
 #include <array>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -76,52 +77,36 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
     const bool one = why.species.size() == 1;
     switch (why.why) {
         case Unbalanceable::Why::kOnlyZero:
-            return {
-                "уравнять нельзя: атомы сходятся, только когда все коэффициенты равны 0 (нет ли "
-                "опечатки в формуле?)",
-                "only-zero",
-                {},
-                0,
-                {},
-                {}};
+            return {.kind = RefusalKind::kOnlyZero,
+                    .reason =
+                        "уравнять нельзя: атомы сходятся, только когда все коэффициенты "
+                        "равны 0 (нет ли опечатки в формуле?)"};
         case Unbalanceable::Why::kCannotTakePart:
-            return {names + (one ? " не может" : " не могут") +
-                        " участвовать в этой реакции: при любом уравнивании коэффициент у " +
-                        (one ? "него" : "них") + " равен 0",
-                    "cannot-take-part",
-                    names,
-                    0,
-                    {},
-                    {}};
+            return {.kind = RefusalKind::kCannotTakePart,
+                    .reason = names + (one ? " не может" : " не могут") +
+                              " участвовать в этой реакции: при любом уравнивании коэффициент у " +
+                              (one ? "него" : "них") + " равен 0",
+                    .species = names};
         case Unbalanceable::Why::kMustChangeSides:
             if (why.species.empty()) {
-                return {
-                    "уравнять, не перенося веществ в другую часть реакции, нельзя: некоторые "
-                    "пришлось бы перенести",
-                    "must-change-sides",
-                    {},
-                    0,
-                    {},
-                    {}};
+                return {.kind = RefusalKind::kMustChangeSides,
+                        .reason =
+                            "уравнять, не перенося веществ в другую часть реакции, нельзя: "
+                            "некоторые пришлось бы перенести"};
             }
             if (one) {
                 const bool left = reaction.species[why.species[0]].side == Side::kLeft;
-                return {names + " пришлось бы перенести в " + (left ? "правую" : "левую") +
-                            " часть: там, где оно стоит, реакцию не уравнять",
-                        "must-change-sides",
-                        names,
-                        0,
-                        {},
-                        {}};
+                return {.kind = RefusalKind::kMustChangeSides,
+                        .reason = names + " пришлось бы перенести в " +
+                                  (left ? "правую" : "левую") +
+                                  " часть: там, где оно стоит, реакцию не уравнять",
+                        .species = names};
             }
-            return {names +
-                        " пришлось бы перенести в другую часть: там, где они стоят, реакцию не "
-                        "уравнять",
-                    "must-change-sides",
-                    names,
-                    0,
-                    {},
-                    {}};
+            return {.kind = RefusalKind::kMustChangeSides,
+                    .reason = names +
+                              " пришлось бы перенести в другую часть: там, где они стоят, "
+                              "реакцию не уравнять",
+                    .species = names};
     }
     throw std::logic_error("unknown reason");
 }
@@ -131,7 +116,13 @@ Refusal Explain(const Reaction& reaction, const Unbalanceable& why) {
 // elimination on 64-bit numbers is the faster.
 constexpr std::size_t kModularFrom = 12;
 
-std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
+std::string Milliseconds(const WorkBudget& budget) {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(budget.Limit()).count());
+}
+
+std::string BoundInWords(SearchTooLarge::Bound bound, const SearchLimits& limits,
+                         const WorkBudget& budget) {
     using B = SearchTooLarge::Bound;
     switch (bound) {
         case B::kConstraints:
@@ -143,8 +134,7 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
         case B::kDepth:
             return "предел вложенности ветвей";
         case B::kTime:
-            return "предел процессорного времени (" + std::to_string(limits.max_time.count()) +
-                   " мс)";
+            return "предел процессорного времени (" + Milliseconds(budget) + " мс)";
         case B::kSpecies:
             return "предел числа веществ";
     }
@@ -152,15 +142,16 @@ std::string Bound(SearchTooLarge::Bound bound, const SearchLimits& limits) {
 }
 
 template <class Int>
-Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
-                        SearchDeadline& deadline, OtherWays other_ways) {
+OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits, WorkBudget& budget,
+                          OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
-    if (m.columns() >= kModularFrom) x = OneWayBalance(m);
-    if (!x) x = SmallestBalance(m, limits, &deadline);
-    if (!x) return Explain(reaction, Diagnose(m, limits, &deadline));
+    if (m.columns() >= kModularFrom) x = OneWayBalance(m, budget);
+    if (!x) x = SmallestBalance(m, limits, budget);
+    if (!x) return Explain(reaction, Diagnose(m, limits, budget));
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
+        budget.Spend(m.columns() * WorkSteps((*x)[0]));
         Int sum = 0;
         for (std::size_t j = 0; j < m.columns(); ++j) sum += m(r, j) * (*x)[j];
         if (Sign(sum) != 0) throw std::logic_error("the balance found does not balance");
@@ -172,43 +163,52 @@ Outcome<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits,
         balanced.coefficients.push_back(ToMpz(c));
     }
     if (other_ways == OtherWays::kFind) {
-        OtherBalance other = FindOtherBalance(m, *x);
+        OtherBalance other = FindOtherBalance(m, *x, budget);
         balanced.ways = other.ways;
         balanced.other_way = std::move(other.example);
     }
     return balanced;
 }
 
-Outcome<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
-                               SearchDeadline& deadline, OtherWays other_ways) {
+OrRefusal<Balanced> BalanceAtoms(const Reaction& reaction, const SearchLimits& limits,
+                                 WorkBudget& budget, OtherWays other_ways) {
     try {
         try {
-            return Solve<CheckedInt>(reaction, limits, deadline, other_ways);
+            return Solve<CheckedInt>(reaction, limits, budget, other_ways);
         } catch (const Overflow&) {
-            return Solve<mpz_class>(reaction, limits, deadline, other_ways);
+            return Solve<mpz_class>(reaction, limits, budget, other_ways);
         }
+    } catch (const BudgetPassed& passed) {
+        if (passed.limit != BudgetPassed::Limit::kWhole &&
+            passed.limit != BudgetPassed::Limit::kPart) {
+            throw;
+        }
+        return Refusal{.kind = RefusalKind::kOutOfTime,
+                       .reason =
+                           "на эту реакцию ушло больше процессорного времени, чем отведено "
+                           "на одну (" +
+                           Milliseconds(budget) + " мс)",
+                       .out_of_time = true};
     } catch (const SearchTooLarge& e) {
-        Refusal refusal{
-            "у этой реакции слишком много независимых способов уравнивания, чтобы найти "
-            "наименьший: поиск вышел за " +
-                Bound(e.bound, limits),
-            "too-many-ways",
-            {},
-            0,
-            {},
-            {}};
-        refusal.out_of_time = e.bound == SearchTooLarge::Bound::kTime;
-        return refusal;
+        return Refusal{.kind = RefusalKind::kTooManyWays,
+                       .reason =
+                           "у этой реакции слишком много независимых способов уравнивания, "
+                           "чтобы найти наименьший: поиск вышел за " +
+                           BoundInWords(e.bound, limits, budget),
+                       .out_of_time = e.bound == SearchTooLarge::Bound::kTime};
     }
 }
 
 // A reaction of ions whose atoms balance but whose charges do not: it names the charged species.
-// Its search shares the reaction's budget of processor time.
-Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refused,
-                                const SearchLimits& limits, SearchDeadline& deadline) {
-    // A species on the wrong side is the more exact reason, and moving it is the fix.
+// Its work is charged to the reaction's budget.
+OrRefusal<Balanced> ExplainCharge(const Reaction& reaction, OrRefusal<Balanced> refused,
+                                  const SearchLimits& limits, WorkBudget& budget) {
+    // A species on the wrong side is the more exact reason, and moving it is the fix; a refusal
+    // for the budget leaves nothing to explain with.
     if (const auto* refusal = std::get_if<Refusal>(&refused);
-        refusal != nullptr && refusal->code == "must-change-sides" && !refusal->species.empty()) {
+        refusal != nullptr &&
+        ((refusal->kind == RefusalKind::kMustChangeSides && !refusal->species.empty()) ||
+         refusal->out_of_time)) {
         return refused;
     }
     std::vector<std::size_t> charged;
@@ -219,28 +219,30 @@ Outcome<Balanced> ExplainCharge(const Reaction& reaction, Outcome<Balanced> refu
         atoms_only.species[j].charge = 0;
     }
     if (charged.empty() || !std::holds_alternative<Balanced>(
-                               BalanceAtoms(atoms_only, limits, deadline, OtherWays::kLeaveOut))) {
+                               BalanceAtoms(atoms_only, limits, budget, OtherWays::kLeaveOut))) {
         return refused;
     }
     const std::string names = NameList(reaction, charged);
-    return Refusal{"атомы уравниваются, а заряды (" + names +
-                       ") — нет: не хватает электронов (e) или другого иона?",
-                   "charge-unbalanced",
-                   names,
-                   0,
-                   {},
-                   {}};
+    return Refusal{.kind = RefusalKind::kChargeUnbalanced,
+                   .reason = "атомы уравниваются, а заряды (" + names +
+                             ") — нет: не хватает электронов (e) или другого иона?",
+                   .species = names};
 }
 
 }  // namespace
 
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
-                          OtherWays other_ways) {
-    // One budget of processor time for every search made for this reaction.
-    SearchDeadline deadline(limits.max_time);
-    Outcome<Balanced> balanced = BalanceAtoms(reaction, limits, deadline, other_ways);
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                            OtherWays other_ways, WorkBudget& budget) {
+    OrRefusal<Balanced> balanced = BalanceAtoms(reaction, limits, budget, other_ways);
     if (std::holds_alternative<Balanced>(balanced)) return balanced;
-    return ExplainCharge(reaction, std::move(balanced), limits, deadline);
+    return ExplainCharge(reaction, std::move(balanced), limits, budget);
+}
+
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                            OtherWays other_ways) {
+    WorkBudget budget(limits.max_time);
+    const BudgetSlice on_this_thread(budget);
+    return Balance(reaction, limits, other_ways, budget);
 }
 
 }  // namespace zentavir::balancer

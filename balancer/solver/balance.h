@@ -8,6 +8,7 @@
 
 #include "balancer/reaction/reaction.h"
 #include "balancer/solver/smallest_balance.h"
+#include "balancer/solver/work_budget.h"
 
 namespace zentavir::balancer {
 
@@ -26,7 +27,16 @@ enum class OtherWays { kLeaveOut, kFind };
 /// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the
 /// balance with every coefficient at least 1 and the smallest sum, ties going to the smallest
 /// first coefficient, then the second, and so on. Otherwise a refusal that names the species.
-Outcome<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {},
-                          OtherWays other_ways = OtherWays::kLeaveOut);
+///
+/// All its work is charged to `budget`. When the budget, or the limit of the part of the work it
+/// is in, passes, the refusal says so: "too-many-ways" naming the processor time when it passed in
+/// a search, "out-of-time" anywhere else. Throws BudgetPassed when the slice of the budget ends
+/// (the work can start again elsewhere) or the work is called off.
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits,
+                            OtherWays other_ways, WorkBudget& budget);
+
+/// Balance within a budget of its own, limits.max_time, on the calling thread.
+OrRefusal<Balanced> Balance(const Reaction& reaction, const SearchLimits& limits = {},
+                            OtherWays other_ways = OtherWays::kLeaveOut);
 
 }  // namespace zentavir::balancer

@@ -129,6 +129,11 @@ inline std::optional<std::int64_t> Int64Of(const mpz_class& a) {
     return static_cast<std::int64_t>(std::uint64_t{0} - magnitude);
 }
 
+/// Steps of work (WorkBudget) that one operation on `a` counts for: one on 64 bits, one more per
+/// 64-bit limb on GMP's numbers, whose operations grow with them.
+inline std::uint64_t WorkSteps(CheckedInt) { return 1; }
+inline std::uint64_t WorkSteps(const mpz_class& a) { return 1 + mpz_size(a.get_mpz_t()); }
+
 inline mpz_class ToMpz(CheckedInt a) { return MpzOf(a.value()); }
 inline const mpz_class& ToMpz(const mpz_class& a) { return a; }
 

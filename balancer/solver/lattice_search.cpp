@@ -36,12 +36,13 @@ Columns Unimodular(Vector w) {
 }
 
 // Columns of `basis` combined by the columns of `u`.
-Columns Combine(const Columns& basis, const Columns& u) {
+Columns Combine(const Columns& basis, const Columns& u, WorkBudget& budget) {
     const std::size_t length = basis.empty() ? 0 : basis[0].size();
     Columns out(u.size(), Vector(length, 0));
     for (std::size_t c = 0; c < u.size(); ++c) {
         for (std::size_t i = 0; i < basis.size(); ++i) {
             if (sgn(u[c][i]) == 0) continue;
+            budget.Spend(length * WorkSteps(u[c][i]));
             for (std::size_t r = 0; r < length; ++r) out[c][r] += u[c][i] * basis[i][r];
         }
     }
@@ -65,7 +66,7 @@ mpz_class Round(const mpq_class& q) {
 // Lenstra-Lenstra-Lovász reduction of the columns of `basis` (few of them), exact, on their Gram
 // matrix: short, nearly orthogonal vectors, so that branching on one coordinate cuts the
 // feasible region across rather than along.
-Columns Reduce(const Columns& basis, SearchDeadline* deadline) {
+Columns LllReduced(const Columns& basis, WorkBudget& budget) {
     const std::size_t k = basis.size();
     if (k < 2) return basis;
     Columns u(k, Vector(k, 0));
@@ -76,6 +77,7 @@ Columns Reduce(const Columns& basis, SearchDeadline* deadline) {
     }
     // The Gram matrix of the current basis u.
     const auto current = [&](std::size_t i, std::size_t j) {
+        budget.Look();  // k² products of numbers that grow with the reduction
         mpz_class sum = 0;
         for (std::size_t a = 0; a < k; ++a) {
             for (std::size_t b = 0; b < k; ++b) sum += u[i][a] * gram[a][b] * u[j][b];
@@ -101,9 +103,7 @@ Columns Reduce(const Columns& basis, SearchDeadline* deadline) {
     const mpq_class delta(3, 4);
     std::size_t i = 1;
     while (i < k) {
-        if (deadline != nullptr && deadline->Passed()) {
-            throw SearchTooLarge{SearchTooLarge::Bound::kTime};
-        }
+        budget.Look();  // each turn orthogonalizes again, in fractions: too uneven to count
         for (std::size_t j = i; j-- > 0;) {
             const mpz_class q = Round(mu[i][j]);
             if (sgn(q) == 0) continue;
@@ -118,12 +118,12 @@ Columns Reduce(const Columns& basis, SearchDeadline* deadline) {
             i = std::max<std::size_t>(i - 1, 1);
         }
     }
-    return Combine(basis, u);
+    return Combine(basis, u, budget);
 }
 
 // The solution of the square system a·v = b (rows of a), which is regular.
-std::vector<mpq_class> SolveSquare(std::vector<std::vector<mpq_class>> a,
-                                   std::vector<mpq_class> b) {
+std::vector<mpq_class> SolveSquare(std::vector<std::vector<mpq_class>> a, std::vector<mpq_class> b,
+                                   WorkBudget& budget) {
     const std::size_t k = b.size();
     for (std::size_t c = 0; c < k; ++c) {
         std::size_t p = c;
@@ -132,6 +132,7 @@ std::vector<mpq_class> SolveSquare(std::vector<std::vector<mpq_class>> a,
         std::swap(b[p], b[c]);
         for (std::size_t r = 0; r < k; ++r) {
             if (r == c || sgn(a[r][c]) == 0) continue;
+            budget.Look();  // a row of fractions
             const mpq_class f = a[r][c] / a[c][c];
             for (std::size_t i = c; i < k; ++i) a[r][i] -= f * a[c][i];
             b[r] -= f * b[c];
@@ -152,7 +153,8 @@ struct Constraints {
 // below where they hold. Solves the dual (maximize bounds·y with rowsᵀy = w, y ≥ 0) by the
 // simplex method in exact fractions; its basis names k constraints that hold with equality at
 // the primal optimum. Bland's rule: it never cycles.
-std::optional<std::vector<mpq_class>> Minimize(const Constraints& c, const Vector& w) {
+std::optional<std::vector<mpq_class>> Minimize(const Constraints& c, const Vector& w,
+                                               WorkBudget& budget) {
     const std::size_t k = w.size();
     const std::size_t m = c.rows.size();
     const std::size_t width = m + k;  // the dual's variables, then one artificial per row
@@ -167,6 +169,7 @@ std::optional<std::vector<mpq_class>> Minimize(const Constraints& c, const Vecto
         basis[i] = m + i;
     }
     const auto pivot = [&](std::size_t row, std::size_t column) {
+        budget.Look();  // a pivot works on the whole tableau in fractions
         const mpq_class p = t[row][column];
         for (mpq_class& v : t[row]) v /= p;
         rhs[row] /= p;
@@ -186,6 +189,7 @@ std::optional<std::vector<mpq_class>> Minimize(const Constraints& c, const Vecto
             std::size_t entering = usable;
             for (std::size_t j = 0; j < usable && entering == usable; ++j) {
                 if (std::find(basis.begin(), basis.end(), j) != basis.end()) continue;
+                budget.Look();  // a column's reduced cost: k products of fractions
                 mpq_class reduced = cost[j];
                 for (std::size_t i = 0; i < k; ++i) reduced -= cost[basis[i]] * t[i][j];
                 if (sgn(reduced) < 0) entering = j;
@@ -225,7 +229,7 @@ std::optional<std::vector<mpq_class>> Minimize(const Constraints& c, const Vecto
         for (std::size_t j = 0; j < k; ++j) a[i][j] = c.rows[basis[i]][j];
         b[i] = c.bounds[basis[i]];
     }
-    return SolveSquare(std::move(a), std::move(b));
+    return SolveSquare(std::move(a), std::move(b), budget);
 }
 
 mpq_class DotQ(const Vector& w, const std::vector<mpq_class>& v) {
@@ -245,11 +249,11 @@ class BranchAndBound {
   public:
     /// `branches` counts the branches of every goal of one search, against limits.max_branches.
     BranchAndBound(Constraints constraints, Vector w, const SearchLimits& limits,
-                   SearchDeadline* deadline, std::uint64_t& branches)
+                   WorkBudget& budget, std::uint64_t& branches)
         : c_(std::move(constraints)),
           w_(std::move(w)),
           limits_(limits),
-          deadline_(deadline),
+          budget_(budget),
           branches_(branches) {}
 
     /// Starts from a known integer point, if any, which bounds the search.
@@ -290,18 +294,14 @@ class BranchAndBound {
 
     // Keeps the recursion's stack small; a search this deep is one that would not end soon.
     static constexpr std::size_t kMaxDepth = 400;
-    // Branches between two looks at the clock, which costs about as much as a small branch.
-    static constexpr std::uint64_t kClockInterval = 8;
 
     void Branch(std::size_t depth = 0) {
         if (++branches_ > limits_.max_branches) {
             throw SearchTooLarge{SearchTooLarge::Bound::kBranches};
         }
         if (depth > kMaxDepth) throw SearchTooLarge{SearchTooLarge::Bound::kDepth};
-        if (branches_ % kClockInterval == 1 && deadline_ != nullptr && deadline_->Passed()) {
-            throw SearchTooLarge{SearchTooLarge::Bound::kTime};
-        }
-        const auto point = Minimize(c_, w_);
+        budget_.Look();
+        const auto point = Minimize(c_, w_, budget_);
         if (!point) return;
         if (best_ && Ceil(DotQ(w_, *point)) >= value_) return;
         std::size_t split = point->size();
@@ -334,7 +334,7 @@ class BranchAndBound {
     Constraints c_;
     Vector w_;
     const SearchLimits& limits_;
-    SearchDeadline* deadline_;
+    WorkBudget& budget_;
     std::optional<Vector> best_;
     mpz_class value_;
     std::uint64_t& branches_;
@@ -342,10 +342,10 @@ class BranchAndBound {
 
 // A basis (columns, species long) of the balances of `m`: each column is a whole balance, and
 // every whole balance is one combination of them with whole factors.
-Columns BalanceLattice(const Matrix<mpz_class>& m) {
+Columns BalanceLattice(const Matrix<mpz_class>& m, WorkBudget& budget) {
     const std::size_t n = m.columns();
     Matrix<mpz_class> reduced = m;
-    const std::vector<std::size_t> pivots = RowReduce(reduced);
+    const std::vector<std::size_t> pivots = RowReduce(reduced, budget);
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
     const std::size_t k = free.size();
     // Values f of the free species whose pivot species come out whole, as a lattice in Z^k:
@@ -357,6 +357,7 @@ Columns BalanceLattice(const Matrix<mpz_class>& m) {
         if (q == 1) continue;
         Vector w(k + 1);
         for (std::size_t i = 0; i < k; ++i) {
+            budget.Spend(k * WorkSteps(q));
             mpz_class sum = 0;
             for (std::size_t a = 0; a < k; ++a) sum += reduced(r, free[a]) * f[i][a];
             w[i] = sum % q;
@@ -369,10 +370,11 @@ Columns BalanceLattice(const Matrix<mpz_class>& m) {
             u[c].pop_back();
             solutions.push_back(std::move(u[c]));
         }
-        f = Combine(f, solutions);
+        f = Combine(f, solutions, budget);
     }
     Columns basis(k, Vector(n, 0));
     for (std::size_t i = 0; i < k; ++i) {
+        budget.Spend(pivots.size() * k);
         for (std::size_t a = 0; a < k; ++a) basis[i][free[a]] = f[i][a];
         for (std::size_t r = 0; r < pivots.size(); ++r) {
             mpz_class sum = 0;
@@ -387,14 +389,14 @@ Columns BalanceLattice(const Matrix<mpz_class>& m) {
 
 std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_class>& m,
                                                              const SearchLimits& limits,
-                                                             SearchDeadline* deadline) {
+                                                             WorkBudget& budget) {
     const std::size_t n = m.columns();
     // Balances x = origin + basis·v over whole v; each goal fixed narrows the basis by one.
     Vector origin(n, 0);
-    Columns basis = BalanceLattice(m);
+    Columns basis = BalanceLattice(m, budget);
     std::uint64_t branches = 0;
     for (std::size_t goal = 0; goal <= n && !basis.empty(); ++goal) {
-        basis = Reduce(basis, deadline);
+        basis = LllReduced(basis, budget);
         const std::size_t k = basis.size();
         // The goal as a function of v: the sum first, then each coefficient in order.
         Vector w(k, 0);
@@ -415,11 +417,11 @@ std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_cl
             constraints.rows.push_back(std::move(row));
             constraints.bounds.push_back(1 - origin[j]);
         }
-        BranchAndBound search(constraints, w, limits, deadline, branches);
+        BranchAndBound search(constraints, w, limits, budget, branches);
         if (goal == 0) {
             // The balances form a cone: a multiple of the relaxation's optimum that is whole is
             // a balance, and bounds the search.
-            const auto relaxed = Minimize(constraints, w);
+            const auto relaxed = Minimize(constraints, w, budget);
             if (!relaxed) return std::nullopt;
             mpz_class denominator = 1;
             for (const mpq_class& q : *relaxed) denominator = lcm(denominator, q.get_den());
@@ -435,7 +437,7 @@ std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_cl
         }
         Columns along = Unimodular(w);
         along.erase(along.begin());
-        basis = Combine(basis, along);
+        basis = Combine(basis, along, budget);
     }
     return origin;
 }

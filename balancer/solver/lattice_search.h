@@ -16,10 +16,11 @@ namespace zentavir::balancer {
 /// goal in turn (the sum, then the first coefficient, ...) is a small integer program that
 /// branch and bound solves with exact linear programs; its answer fixes one more direction of
 /// the lattice, until none is left. Its cost follows the number of ways, not the size of the
-/// counts: with two or three ways it is a few dozen linear programs. Throws SearchTooLarge when
-/// it passes limits.max_branches or the deadline.
+/// counts: with two or three ways it is a few dozen linear programs. Its work is charged to
+/// `budget`. Throws SearchTooLarge when it passes limits.max_branches, BudgetPassed when it
+/// passes a limit of the budget.
 std::optional<std::vector<mpz_class>> LatticeSmallestBalance(const Matrix<mpz_class>& m,
                                                              const SearchLimits& limits,
-                                                             SearchDeadline* deadline);
+                                                             WorkBudget& budget);
 
 }  // namespace zentavir::balancer

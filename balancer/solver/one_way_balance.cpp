@@ -37,10 +37,10 @@ std::optional<Fraction> FractionOf(std::uint64_t u) {
 }  // namespace
 
 template <class Int>
-std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m) {
+std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m, WorkBudget& budget) {
     const std::size_t n = m.columns();
     ResidueMatrix residues(m);
-    const std::vector<std::size_t> pivots = residues.Reduce();
+    const std::vector<std::size_t> pivots = residues.RowReduce(budget);
     if (pivots.size() + 1 != n) return std::nullopt;  // none, or several ways (or an unlucky prime)
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
 
@@ -79,12 +79,14 @@ std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m) {
         for (std::size_t j = 0; j < n; ++j) {
             if (Sign(m(r, j)) != 0) sum += m(r, j) * x[j];
         }
+        budget.Spend(n * WorkSteps(sum));
         if (Sign(sum) != 0) return std::nullopt;
     }
     return x;
 }
 
-template std::optional<std::vector<CheckedInt>> OneWayBalance(const Matrix<CheckedInt>&);
-template std::optional<std::vector<mpz_class>> OneWayBalance(const Matrix<mpz_class>&);
+template std::optional<std::vector<CheckedInt>> OneWayBalance(const Matrix<CheckedInt>&,
+                                                              WorkBudget&);
+template std::optional<std::vector<mpz_class>> OneWayBalance(const Matrix<mpz_class>&, WorkBudget&);
 
 }  // namespace zentavir::balancer

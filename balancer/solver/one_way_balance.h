@@ -14,12 +14,14 @@ namespace zentavir::balancer {
 ///
 /// It eliminates modulo a prime of 61 bits, where numbers never grow, and reads the coefficients
 /// back from their residues as fractions; the answer is then confirmed on `m` exactly, which
-/// together with the rank found modulo the prime proves it the only balance. Throws Overflow
-/// (CheckedInt) only while confirming.
+/// together with the rank found modulo the prime proves it the only balance. Its work is charged
+/// to `budget`. Throws BudgetPassed, and Overflow (CheckedInt) only while confirming.
 template <class Int>
-std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m);
+std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m, WorkBudget& budget);
 
-extern template std::optional<std::vector<CheckedInt>> OneWayBalance(const Matrix<CheckedInt>&);
-extern template std::optional<std::vector<mpz_class>> OneWayBalance(const Matrix<mpz_class>&);
+extern template std::optional<std::vector<CheckedInt>> OneWayBalance(const Matrix<CheckedInt>&,
+                                                                     WorkBudget&);
+extern template std::optional<std::vector<mpz_class>> OneWayBalance(const Matrix<mpz_class>&,
+                                                                    WorkBudget&);
 
 }  // namespace zentavir::balancer

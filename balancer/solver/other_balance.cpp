@@ -41,10 +41,10 @@ Int Sum(const std::vector<Int>& v) {
 }  // namespace
 
 template <class Int>
-OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x) {
+OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x, WorkBudget& budget) {
     const std::size_t n = m.columns();
     Matrix<Int> reduced = m;
-    const std::vector<std::size_t> pivots = RowReduce(reduced);
+    const std::vector<std::size_t> pivots = RowReduce(reduced, budget);
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
     OtherBalance other{free.size(), {}};
     if (free.size() < 2) return other;
@@ -55,6 +55,8 @@ OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x) {
     for (std::size_t r = 0; r < pivots.size(); ++r) scale = scale * reduced(r, pivots[r]);
     std::optional<std::vector<Int>> best;
     for (const std::size_t f : free) {
+        // Each candidate multiplies every entry by the product of the pivots.
+        budget.Spend(4 * n * WorkSteps(scale));
         std::vector<Int> b(n, Int(0));
         b[f] = scale;
         for (std::size_t r = 0; r < pivots.size(); ++r) {
@@ -75,7 +77,9 @@ OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x) {
     return other;
 }
 
-template OtherBalance FindOtherBalance(const Matrix<CheckedInt>&, const std::vector<CheckedInt>&);
-template OtherBalance FindOtherBalance(const Matrix<mpz_class>&, const std::vector<mpz_class>&);
+template OtherBalance FindOtherBalance(const Matrix<CheckedInt>&, const std::vector<CheckedInt>&,
+                                       WorkBudget&);
+template OtherBalance FindOtherBalance(const Matrix<mpz_class>&, const std::vector<mpz_class>&,
+                                       WorkBudget&);
 
 }  // namespace zentavir::balancer

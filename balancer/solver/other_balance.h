@@ -16,14 +16,14 @@ struct OtherBalance {
     std::vector<mpz_class> example;  ///< empty when there is one way only
 };
 
-/// For `m` (elements × species, products negated) and its balance `x` (every entry at least 1).
-/// Throws Overflow (CheckedInt).
+/// For `m` (elements × species, products negated) and its balance `x` (every entry at least 1);
+/// its work is charged to `budget`. Throws Overflow (CheckedInt) and BudgetPassed.
 template <class Int>
-OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x);
+OtherBalance FindOtherBalance(const Matrix<Int>& m, const std::vector<Int>& x, WorkBudget& budget);
 
 extern template OtherBalance FindOtherBalance(const Matrix<CheckedInt>&,
-                                              const std::vector<CheckedInt>&);
+                                              const std::vector<CheckedInt>&, WorkBudget&);
 extern template OtherBalance FindOtherBalance(const Matrix<mpz_class>&,
-                                              const std::vector<mpz_class>&);
+                                              const std::vector<mpz_class>&, WorkBudget&);
 
 }  // namespace zentavir::balancer

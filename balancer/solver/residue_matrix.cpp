@@ -8,7 +8,9 @@ namespace {
 // GCC's 128-bit integer; __extension__ keeps -Wpedantic quiet about it.
 __extension__ typedef unsigned __int128 Wide;
 
-std::uint64_t Reduce(Wide v) {
+// A product of two residues (below 2^122) modulo the prime: 2^61 is 1 there, so the high bits
+// fold onto the low ones.
+std::uint64_t ResidueOfProduct(Wide v) {
     const std::uint64_t folded =
         static_cast<std::uint64_t>(v & kResiduePrime) + static_cast<std::uint64_t>(v >> 61);
     const std::uint64_t once = (folded & kResiduePrime) + (folded >> 61);
@@ -27,7 +29,7 @@ std::uint64_t ResidueSubtract(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint64_t ResidueMultiply(std::uint64_t a, std::uint64_t b) {
-    return Reduce(static_cast<Wide>(a) * b);
+    return ResidueOfProduct(static_cast<Wide>(a) * b);
 }
 
 std::uint64_t ResidueInverse(std::uint64_t a) {
@@ -57,7 +59,7 @@ std::uint64_t Residue(const mpz_class& a) {
 ResidueMatrix::ResidueMatrix(std::size_t rows, std::size_t columns)
     : rows_(rows), columns_(columns), cells_(rows * columns) {}
 
-std::vector<std::size_t> ResidueMatrix::Reduce() {
+std::vector<std::size_t> ResidueMatrix::RowReduce(WorkBudget& budget) {
     std::vector<std::size_t> pivots;
     for (std::size_t c = 0; c < columns_ && pivots.size() < rows_; ++c) {
         const std::size_t r = pivots.size();
@@ -72,6 +74,7 @@ std::vector<std::size_t> ResidueMatrix::Reduce() {
         for (std::size_t i = 0; i < rows_; ++i) {
             const std::uint64_t factor = at(i, c);
             if (i == r || factor == 0) continue;
+            budget.Spend(columns_ - c);
             for (std::size_t k = c; k < columns_; ++k) {
                 if (at(r, k) != 0) {
                     at(i, k) = ResidueSubtract(at(i, k), ResidueMultiply(factor, at(r, k)));

@@ -8,6 +8,7 @@
 
 #include "balancer/solver/integer.h"
 #include "balancer/solver/row_reduce.h"
+#include "balancer/solver/work_budget.h"
 
 namespace zentavir::balancer {
 
@@ -41,8 +42,8 @@ class ResidueMatrix {
 
     /// Gauss-Jordan elimination, columns from left to right: every pivot becomes 1 and the only
     /// non-zero entry of its column. Returns the pivot column of each non-zero row, in row order
-    /// (as many as the rank).
-    std::vector<std::size_t> Reduce();
+    /// (as many as the rank). Each row operation is charged to `budget`; throws BudgetPassed.
+    std::vector<std::size_t> RowReduce(WorkBudget& budget);
 
     std::uint64_t& at(std::size_t r, std::size_t c) { return cells_[r * columns_ + c]; }
 

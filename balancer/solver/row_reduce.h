@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "balancer/solver/integer.h"
+#include "balancer/solver/work_budget.h"
 
 namespace zentavir::balancer {
 
@@ -30,9 +33,11 @@ class Matrix {
 /// Brings `m` to reduced row echelon form over the integers: each pivot is positive and the only
 /// non-zero entry of its column, and each row is divided by the gcd of its entries. Columns are
 /// taken as pivots greedily in `column_order`. Returns the pivot column of each non-zero row, in
-/// row order; the rows after them are zero.
+/// row order; the rows after them are zero. Each row operation is charged to `budget`, by the
+/// row's length and the size of the pivot row's numbers. Throws BudgetPassed.
 template <class Int>
-std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> column_order) {
+std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> column_order,
+                                   WorkBudget& budget) {
     std::vector<std::size_t> pivots;
     const std::size_t rows = m.rows();
     const std::size_t columns = m.columns();
@@ -58,8 +63,14 @@ std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> 
             for (std::size_t c = 0; c < columns; ++c) m(r, c) = -m(r, c);
         }
         divide_by_content(r);
+        std::uint64_t pivot_row_size = 1;
+        for (std::size_t c = 0; c < columns; ++c) {
+            pivot_row_size = std::max(pivot_row_size, WorkSteps(m(r, c)));
+        }
+        const std::uint64_t steps = columns * pivot_row_size;
         for (std::size_t i = 0; i < rows; ++i) {
             if (i == r || Sign(m(i, column)) == 0) continue;
+            budget.Spend(steps);
             const Int g = Gcd(m(r, column), m(i, column));
             const Int scale = m(r, column) / g;
             const Int factor = m(i, column) / g;
@@ -75,10 +86,10 @@ std::vector<std::size_t> RowReduce(Matrix<Int>& m, std::span<const std::size_t> 
 
 /// RowReduce with the columns taken as pivots from left to right.
 template <class Int>
-std::vector<std::size_t> RowReduce(Matrix<Int>& m) {
+std::vector<std::size_t> RowReduce(Matrix<Int>& m, WorkBudget& budget) {
     std::vector<std::size_t> order(m.columns());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    return RowReduce(m, std::span<const std::size_t>(order));
+    return RowReduce(m, std::span<const std::size_t>(order), budget);
 }
 
 /// The columns of a `columns`-wide matrix that are not among `pivots`, ascending.

@@ -29,9 +29,6 @@ constexpr std::uint64_t kShortWalk = 100;
 // The largest count for which the walk goes first with its whole bounds.
 constexpr long kSmallCount = 1 << 16;
 
-// How many steps or combined pairs go between two looks at the clock.
-constexpr std::uint64_t kClockInterval = 64;
-
 // sum(a[i] * f[i]) >= b over the free unknowns f; `history` holds the original inequalities
 // that were combined into it (Chernikov's rule drops those combined from too many).
 template <class Int>
@@ -103,8 +100,8 @@ std::optional<Congruence<Int>> Merge(const Congruence<Int>& p, const Congruence<
 template <class Int>
 class Search {
   public:
-    Search(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline)
-        : limits_(limits), deadline_(deadline), n_(m.columns()) {
+    Search(const Matrix<Int>& m, const SearchLimits& limits, WorkBudget& budget)
+        : limits_(limits), budget_(budget), n_(m.columns()) {
         // Columns: 0 is S, 1..n are the coefficients. Row 0: S - x1 - ... - xn = 0.
         Matrix<Int> a(m.rows() + 1, n_ + 1);
         a(0, 0) = 1;
@@ -114,7 +111,7 @@ class Search {
         }
         std::vector<std::size_t> order(n_ + 1);
         for (std::size_t c = 0; c <= n_; ++c) order[c] = n_ - c;
-        const std::vector<std::size_t> pivots = RowReduce(a, order);
+        const std::vector<std::size_t> pivots = RowReduce(a, order, budget_);
         free_ = FreeColumns(pivots, n_ + 1);
         free_index_.assign(n_ + 1, kNone);
         for (std::size_t k = 0; k < free_.size(); ++k) free_index_[free_[k]] = k;
@@ -141,11 +138,12 @@ class Search {
             if (d.level == kNone) return std::nullopt;  // a coefficient that must be 0
         }
         if (free_.size() == 1) return OnlyBalance();
-        if (deadline_ != nullptr) deadline_->Start();
+        // A search is the costly part: it looks at the clock before its first step.
+        budget_.Look();
         if (!Project()) return std::nullopt;
         if (goal == SearchGoal::kAnyExists) return std::vector<Int>{};
         values_.assign(free_.size(), Int(0));
-        if (!Fix(0)) return std::nullopt;
+        if (!AssignSmallestFrom(0)) return std::nullopt;
         std::vector<Int> x(n_);
         for (std::size_t j = 1; j <= n_; ++j) {
             if (free_index_[j] != kNone) x[j - 1] = values_[free_index_[j]];
@@ -204,6 +202,7 @@ class Search {
             std::vector<Inequality<Int>> next;
             std::vector<const Inequality<Int>*> lower, upper;
             for (const auto& q : system) {
+                budget_.Spend(d);  // a copy of the inequality, to one list or the other
                 const int s = Sign(q.a[k]);
                 if (s == 0) {
                     next.push_back(q);
@@ -216,7 +215,7 @@ class Search {
             const std::size_t eliminated = d - k;
             for (const auto* p : lower) {
                 for (const auto* q : upper) {
-                    CheckTime(++pairs_);
+                    budget_.Spend((k + d) * WorkSteps(q->b));
                     const auto history = p->history | q->history;
                     if (history.count() > eliminated + 1) continue;  // redundant
                     Inequality<Int> c{std::vector<Int>(d), 0, history};
@@ -237,7 +236,9 @@ class Search {
                     }
                 }
             }
+            budget_.Spend(next.size() * d);
             Deduplicate(next);
+            budget_.Look();  // the sort is not counted in steps
             if (next.size() > limits_.max_constraints) {
                 throw SearchTooLarge{SearchTooLarge::Bound::kConstraints};
             }
@@ -257,6 +258,7 @@ class Search {
 
     // What bounds_[k] allow for free unknown k, the ones before it fixed at values_.
     Range RangeOf(std::size_t k) const {
+        budget_.Spend((bounds_[k].size() + 1) * (k + 1));
         Range range;
         for (const auto& q : bounds_[k]) {
             Int rest = q.b;
@@ -282,8 +284,9 @@ class Search {
                      system.end());
     }
 
-    // Fixes free unknown k and the ones after it at their smallest values; false if none fit.
-    bool Fix(std::size_t k) {
+    // Gives free unknown k and the ones after it their smallest values that fit, in order;
+    // false if none fit.
+    bool AssignSmallestFrom(std::size_t k) {
         auto [lowest, highest, has_upper] = RangeOf(k);
         if (k > 0 && (!has_upper || values_[0] < highest)) {
             highest = values_[0];  // no coefficient exceeds the sum
@@ -295,24 +298,17 @@ class Search {
         for (Int v = lowest + Mod<Int>(whole->residue - lowest, whole->modulus);
              !has_upper || v <= highest; v += whole->modulus) {
             if (++steps_ > limits_.max_steps) throw SearchTooLarge{SearchTooLarge::Bound::kSteps};
-            CheckTime(steps_);
+            budget_.Spend(1 + dependents_.size());
             values_[k] = v;
             if (!Integral(k)) continue;
-            if (k + 1 == free_.size() || Fix(k + 1)) return true;
+            if (k + 1 == free_.size() || AssignSmallestFrom(k + 1)) return true;
         }
         return false;
     }
 
-    // Throws SearchTooLarge once the deadline has passed; looks at the clock every so often
-    // (`count` of the work that calls it), from the first time on.
-    void CheckTime(std::uint64_t count) const {
-        if (count % kClockInterval == 1 && deadline_ != nullptr && deadline_->Passed()) {
-            throw SearchTooLarge{SearchTooLarge::Bound::kTime};
-        }
-    }
-
     // The values of free unknown k for which the unknowns that it fixes come out whole.
     std::optional<Congruence<Int>> WholeValues(std::size_t k) const {
+        budget_.Spend(dependents_.size() * (k + 1));
         Congruence<Int> all{0, 1};
         for (const Dependent<Int>& d : dependents_) {
             if (d.level != k) continue;
@@ -343,7 +339,7 @@ class Search {
     }
 
     SearchLimits limits_;
-    SearchDeadline* deadline_;
+    WorkBudget& budget_;
     std::size_t n_;
     std::vector<std::size_t> free_;        // free columns, ascending; S first when S is free
     std::vector<std::size_t> free_index_;  // by column
@@ -351,7 +347,6 @@ class Search {
     std::vector<std::vector<Inequality<Int>>> bounds_;  // per free unknown: inequalities on it
     std::vector<Int> values_;
     std::uint64_t steps_ = 0;
-    std::uint64_t pairs_ = 0;  // pairs of bounds combined while projecting
 };
 
 // Whether every count in `m` is small enough for the walk to be the quicker search.
@@ -365,12 +360,10 @@ bool SmallCounts(const Matrix<Int>& m) {
     return true;
 }
 
-}  // namespace
-
 template <class Int>
-std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
-                                                SearchDeadline* deadline, SearchGoal goal) {
-    Search<Int> search(m, limits, deadline);
+std::optional<std::vector<Int>> SearchSmallest(const Matrix<Int>& m, const SearchLimits& limits,
+                                               WorkBudget& budget, SearchGoal goal) {
+    Search<Int> search(m, limits, budget);
     if (goal == SearchGoal::kAnyExists || search.Ways() < 2) return search.Run(goal);
     // Small counts leave few candidates, which the walk tries faster than the exact search
     // sets up; large counts can leave a long way between the relaxation's bound and the first
@@ -387,18 +380,36 @@ std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const Sear
     for (std::size_t r = 0; r < m.rows(); ++r) {
         for (std::size_t c = 0; c < m.columns(); ++c) exact(r, c) = ToMpz(m(r, c));
     }
-    const auto x = LatticeSmallestBalance(exact, limits, deadline);
+    const auto x = LatticeSmallestBalance(exact, limits, budget);
     if (!x) return std::nullopt;
     std::vector<Int> balance;
     for (const mpz_class& v : *x) balance.push_back(FromMpz<Int>(v));
     return balance;
 }
 
+}  // namespace
+
+template <class Int>
+std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
+                                                WorkBudget& budget, SearchGoal goal) {
+    try {
+        return SearchSmallest(m, limits, budget, goal);
+    } catch (const BudgetPassed& passed) {
+        // Out of time is one of the search's bounds; a slice that ends or work called off is not
+        // the search's to tell.
+        if (passed.limit == BudgetPassed::Limit::kWhole ||
+            passed.limit == BudgetPassed::Limit::kPart) {
+            throw SearchTooLarge{SearchTooLarge::Bound::kTime};
+        }
+        throw;
+    }
+}
+
 template std::optional<std::vector<CheckedInt>> SmallestBalance(const Matrix<CheckedInt>&,
-                                                                const SearchLimits&,
-                                                                SearchDeadline*, SearchGoal);
+                                                                const SearchLimits&, WorkBudget&,
+                                                                SearchGoal);
 template std::optional<std::vector<mpz_class>> SmallestBalance(const Matrix<mpz_class>&,
-                                                               const SearchLimits&, SearchDeadline*,
+                                                               const SearchLimits&, WorkBudget&,
                                                                SearchGoal);
 
 }  // namespace zentavir::balancer

@@ -3,11 +3,11 @@
 namespace zentavir::balancer {
 
 template <class Int>
-Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline) {
+Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, WorkBudget& budget) {
     using Why = Unbalanceable::Why;
     const std::size_t n = m.columns();
     Matrix<Int> reduced = m;
-    const std::vector<std::size_t> pivots = RowReduce(reduced);
+    const std::vector<std::size_t> pivots = RowReduce(reduced, budget);
     if (pivots.size() == n) return {Why::kOnlyZero, {}};
 
     const std::vector<std::size_t> free = FreeColumns(pivots, n);
@@ -40,15 +40,16 @@ Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchD
     }
     // Several ways: name each species whose move alone would let the reaction balance.
     for (std::size_t j = 0; j < n; ++j) {
+        budget.Spend(m.rows() * n);
         Matrix<Int> moved = m;
         for (std::size_t r = 0; r < m.rows(); ++r) moved(r, j) = -moved(r, j);
-        if (SmallestBalance(moved, limits, deadline, SearchGoal::kAnyExists))
+        if (SmallestBalance(moved, limits, budget, SearchGoal::kAnyExists))
             movers.species.push_back(j);
     }
     return movers;
 }
 
-template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&, SearchDeadline*);
-template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&, SearchDeadline*);
+template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&, WorkBudget&);
+template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&, WorkBudget&);
 
 }  // namespace zentavir::balancer

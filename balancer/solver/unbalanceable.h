@@ -18,14 +18,12 @@ struct Unbalanceable {
     std::vector<std::size_t> species;
 };
 
-/// Explains why SmallestBalance found nothing for `m`; its searches share `deadline`. Throws
-/// Overflow or SearchTooLarge.
+/// Explains why SmallestBalance found nothing for `m`; its work is charged to `budget`. Throws
+/// Overflow, SearchTooLarge or BudgetPassed.
 template <class Int>
-Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, SearchDeadline* deadline);
+Unbalanceable Diagnose(const Matrix<Int>& m, const SearchLimits& limits, WorkBudget& budget);
 
-extern template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&,
-                                       SearchDeadline*);
-extern template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&,
-                                       SearchDeadline*);
+extern template Unbalanceable Diagnose(const Matrix<CheckedInt>&, const SearchLimits&, WorkBudget&);
+extern template Unbalanceable Diagnose(const Matrix<mpz_class>&, const SearchLimits&, WorkBudget&);
 
 }  // namespace zentavir::balancer

@@ -110,7 +110,7 @@ TEST_P(RefusedAsTyped, SaysWhyWithTheHint) {
     const auto answer = BalanceTyped(c.typed);
     ASSERT_TRUE(std::holds_alternative<Refusal>(answer)) << c.typed;
     const Refusal& refusal = std::get<Refusal>(answer);
-    EXPECT_EQ(refusal.code, c.code) << refusal.reason;
+    EXPECT_EQ(RefusalCode(refusal.kind), c.code) << refusal.reason;
     EXPECT_EQ(refusal.hint, c.hint) << refusal.reason;
     if (!c.corrected.empty()) {
         EXPECT_EQ(refusal.corrected, c.corrected);
@@ -142,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ChargeNotConserved", "Fe{3+} = Fe{2+}", "charge-unbalanced", "", "", 0},
         RefusedCase{"NoArrow", "H2 + O2", "no-arrow", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a refusal shows of the typed text holds no control that could turn it around: a
+// right-to-left override or an isolate shows as U+FFFD, in the reason, the species and the hint.
+TEST(RefusalText, NeverEchoesBidirectionalControls) {
+    const std::string override = "\xE2\x80\xAE";  // U+202E
+    const std::string isolate = "\xE2\x81\xA7";   // U+2067
+    const std::string replaced = "\xEF\xBF\xBD";
+    for (const std::string& typed : {"H2+O2=H2" + override + "O", "H2+O2=" + isolate + "H20",
+                                     "C1" + override + "=C", "h2" + override + "o=H2+O2"}) {
+        const auto answer = BalanceTyped(typed);
+        ASSERT_TRUE(std::holds_alternative<Refusal>(answer)) << typed;
+        const Refusal& refusal = std::get<Refusal>(answer);
+        for (const std::string* text :
+             {&refusal.reason, &refusal.species, &refusal.hint, &refusal.corrected}) {
+            EXPECT_EQ(text->find(override), std::string::npos) << *text;
+            EXPECT_EQ(text->find(isolate), std::string::npos) << *text;
+        }
+        // Shown, as U+FFFD, where the refusal names it.
+        EXPECT_NE((refusal.reason + refusal.hint).find(replaced), std::string::npos)
+            << refusal.reason;
+    }
+}
 
 TEST(ChargeRefusal, NamesTheChargedSpecies) {
     const auto answer = BalanceTyped("Fe{3+} + Cl{-} = FeCl2");

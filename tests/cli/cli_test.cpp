@@ -215,7 +215,32 @@ INSTANTIATE_TEST_SUITE_P(
                                       "line 7: zentavir-cli: the reaction is not valid UTF-8.\n",
                                   2,
                                   2},
-                    WorksheetCase{"Empty", "", {}, "", "", 0, 0}),
+                    WorksheetCase{"Empty", "", {}, "", "", 0, 0},
+                    // Windows editors start a UTF-8 file with a byte-order mark; joined files
+                    // hold more than one.
+                    WorksheetCase{"ByteOrderMarks",
+                                  "\xEF\xBB\xBF"
+                                  "H2+O2=H2O\r\n\xEF\xBB\xBF\n\xEF\xBB\xBF"
+                                  "Fe + S = FeS\n",
+                                  {Reply::Ok(BalancedPage(kHydrogenMarkup)),
+                                   Reply::Ok(BalancedPage("Fe + S = FeS"))},
+                                  "2H2+O2=2H2O\n\nFe+S=FeS\n",
+                                  "",
+                                  0,
+                                  1},
+                    // Longer than a service reads: not sent, and the worksheet goes on. Spaces,
+                    // which the request leaves out, do not count.
+                    WorksheetCase{"TooLongLine",
+                                  "H2+O2=H2O\n" + std::string(10 << 20, 'H') + "=H2\n" +
+                                      std::string(4096, 'H') + std::string(100, ' ') + "\n" +
+                                      std::string(4097, 'H') + "\nFe + S = FeS\n",
+                                  {Reply::Ok(BalancedPage(kHydrogenMarkup)), Reply::Ok(kRefusal),
+                                   Reply::Ok(BalancedPage("Fe + S = FeS"))},
+                                  "2H2+O2=2H2O\n\nFail\n\nFe+S=FeS\n",
+                                  "line 2: longer than 4096 bytes\nline 3: " + kRefusalReason +
+                                      "\nline 4: longer than 4096 bytes\n",
+                                  2,
+                                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, WorksheetLinesAreSentAsTheWindowSendsThem) {

@@ -91,6 +91,20 @@ TEST(HttpClient, SpeaksOnlyHttp) {
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
+// Past libcurl's own bound on an address, the request is refused as too long; the next one,
+// on the same client, goes out as ever.
+TEST(HttpClient, RefusesAnAddressTooLongForLibcurl) {
+    loopback::Server server;
+    server.Script(Reply::Ok("after"));
+    HttpClient client;
+    const std::string too_long =
+        "http://" + server.Host() + "/?reaction=" + std::string(9 << 20, 'H');
+    EXPECT_THAT([&] { client.Get(too_long); },
+                ThrowsMessage<FetchError>(testing::StrEq("Request too long.")));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(client.Get("http://" + server.Host() + "/"), "after");
+}
+
 TEST(HttpClient, ReadsEveryBodyFraming) {
     loopback::Server server;
     server.Script(

@@ -26,7 +26,7 @@ TEST_F(BalanceCommandTest, VisitsHomeThenShowsTheEquation) {
     const std::string page = BalancedPage("2 H<sub>2</sub> + O<sub>2</sub> = 2 H<sub>2</sub>O");
     balance.Script(Reply::Ok(page));
 
-    const PressOutcome outcome = Press();
+    const CheckedAnswer checked = Press();
 
     ASSERT_EQ(home.Requests().size(), 1u);
     EXPECT_EQ(home.Requests()[0].bytes.substr(0, 16), "GET / HTTP/1.1\r\n");
@@ -42,8 +42,8 @@ TEST_F(BalanceCommandTest, VisitsHomeThenShowsTheEquation) {
                                  "", page + "\r\n", FirstCut(page + "\r\n")}));
     EXPECT_EQ(Memo1.history, std::vector<Text>{"2H2+O2=2H2O"});
     EXPECT_TRUE(Edit1.history.empty());
-    EXPECT_EQ(outcome.verdict, Verdict::kPass);
-    EXPECT_EQ(outcome.answer, page + "\r\n");
+    EXPECT_EQ(checked.verdict, Verdict::kPass);
+    EXPECT_EQ(checked.answer, page + "\r\n");
 }
 
 TEST_F(BalanceCommandTest, RefusedReactionShowsFailAndKeepsTheResult) {
@@ -51,11 +51,11 @@ TEST_F(BalanceCommandTest, RefusedReactionShowsFailAndKeepsTheResult) {
     const std::string page = "<p>Balanced equation: error, no balance</p> balanced big";
     balance.Script(Reply::Ok(page));
 
-    const PressOutcome outcome = Press();
+    const CheckedAnswer checked = Press();
 
     // The caller still has the page that was refused, to tell why.
-    EXPECT_EQ(outcome.verdict, Verdict::kFail);
-    EXPECT_EQ(outcome.answer, page + "\r\n");
+    EXPECT_EQ(checked.verdict, Verdict::kFail);
+    EXPECT_EQ(checked.answer, page + "\r\n");
     EXPECT_EQ(Memo2.GetText(), "Fail");
     EXPECT_EQ(Memo1.GetText(), kSample);
 }

@@ -211,7 +211,7 @@ TEST(RandomRoundTrip, PageCarriesAnyEquationToTheTool) {
         std::vector<std::string> shown;
         int left = 0;
         const std::string typed = maker.Reaction(shown, left);
-        const Outcome<Reaction> reaction = ReadReaction(typed);
+        const OrRefusal<Reaction> reaction = ReadReaction(typed);
         ASSERT_TRUE(std::holds_alternative<Reaction>(reaction))
             << typed << ": " << std::get<Refusal>(reaction).reason;
         Balanced balanced;
@@ -235,7 +235,7 @@ TEST(RandomRoundTrip, ToolShowsWhatTheServiceBalanced) {
         std::vector<std::string> shown;
         int left = 0;
         const std::string typed = maker.Reaction(shown, left);
-        const Outcome<Reaction> reaction = ReadReaction(typed);
+        const OrRefusal<Reaction> reaction = ReadReaction(typed);
         ASSERT_TRUE(std::holds_alternative<Reaction>(reaction)) << typed;
         const auto balanced = Balance(std::get<Reaction>(reaction));
         if (!std::holds_alternative<Balanced>(balanced)) {

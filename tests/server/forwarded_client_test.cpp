@@ -26,6 +26,32 @@ TEST(IpAddress, ReadsBothFamiliesAndTakesMappedIpv4AsIpv4) {
     }
 }
 
+// Fairness and limits go by client: an IPv4 address, or the IPv6 network of the prefix (a host
+// is given a whole /64 and may take any address in it).
+TEST(IpAddress, ItsClientIsTheAddressOrItsIpv6Network) {
+    struct Case {
+        const char* address;
+        unsigned prefix;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"192.0.2.1", 64, "192.0.2.1"},
+        {"::ffff:192.0.2.1", 64, "192.0.2.1"},
+        {"2001:db8:1:2::1", 64, "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", 64, "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", 64, "2001:db8:1:3::/64"},
+        {"2001:db8:1:2:8000::1", 65, "2001:db8:1:2:8000::/65"},
+        {"2001:db8:1:2::1", 48, "2001:db8:1::/48"},
+        {"2001:db8:1:2::1", 128, "2001:db8:1:2::1"},
+        {"::1", 64, "::/64"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Address(c.address).ClientKey(c.prefix), c.client) << c.address << "/" << c.prefix;
+        EXPECT_EQ(ClientKeyOf(c.address, c.prefix), c.client) << c.address;
+    }
+    EXPECT_EQ(ClientKeyOf("-", 64), "-");
+}
+
 TEST(TrustedProxies, ReadsAListAndRefusesAnythingElse) {
     const TrustedProxies trusted = TrustedProxies::Parse("127.0.0.1,::1, 10.0.0.2");
     EXPECT_TRUE(trusted.Contains(Address("127.0.0.1")));

@@ -2,6 +2,7 @@
 // at its deadline, and a connection past the limit is refused at once, never left
 // waiting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +82,35 @@ TEST(ServiceBounds, RefusesAConnectionPastTheLimitAtOnce) {
         if (!answered) usleep(100'000);  // the service may not have seen the close yet
     }
     EXPECT_TRUE(answered);
+}
+
+// A crowd of connections that hold a place and never send a whole request cannot keep a new
+// client out: with the table full, the oldest of them is closed to make room.
+TEST(ServiceBounds, MakesRoomForANewClientByClosingTheOldestSlowHead) {
+    ServiceProcess service(
+        {"--max-connections", "4", "--head-timeout", "600", "--idle-timeout", "600"});
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(service.port()));
+        slow.back()->Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+        usleep(200'000);  // each one older than the next
+    }
+    RawConnection newcomer(service.port());
+    newcomer.Send(kHome);
+    const auto answer = newcomer.Receive();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(slow.front()->ClosedWithin(10));
+    for (std::size_t i = 1; i < slow.size(); ++i) EXPECT_FALSE(slow[i]->ClosedWithin(0)) << i;
+    // The newcomer has sent a whole request: the next one to come takes the next oldest place.
+    RawConnection another(service.port());
+    another.Send("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto metrics = another.Receive();
+    ASSERT_TRUE(metrics.has_value());
+    EXPECT_NE(metrics->body.find("zentavir_connections_reclaimed_total 2"), std::string::npos)
+        << metrics->body;
+    EXPECT_TRUE(slow[1]->ClosedWithin(10));
+    EXPECT_FALSE(newcomer.ClosedWithin(0));
 }
 
 TEST(ServiceBounds, FitsTheConnectionLimitToTheOpenFileLimit) {

@@ -1,9 +1,12 @@
 // zentavir-service as an operator runs it, over real HTTP on loopback: its health and metrics,
 // a stop on SIGTERM that answers every request already sent, and the client address taken from
 // a trusted proxy only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -274,6 +277,82 @@ TEST(ServiceTrustedProxy, ClientsBehindTheProxyTakeTheirOwnTurnsOnTheSearchPool)
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
     }
+}
+
+// One host is given a whole IPv6 /64 and may take any address in it: its addresses share one
+// client's turns and share of the queue, behind a proxy as well (--ipv6-prefix; 128 tells each
+// address apart).
+TEST(ServiceTrustedProxy, AddressesOfOneIpv6NetworkAreOneClient) {
+    struct Case {
+        const char* prefix;
+        bool third_taken;
+    };
+    for (const Case& c : {Case{"64", false}, Case{"128", true}}) {
+        ServiceProcess service({"--trusted-proxy", "127.0.0.2", "--search-threads", "1",
+                                "--search-queue-per-address", "1", "--ipv6-prefix", c.prefix});
+        const unsigned port = service.port();
+        const auto search_from = [port](const std::string& client) {
+            auto connection = std::make_unique<RawConnection>(port, "127.0.0.2");
+            connection->Send("GET " + kLongSearch + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                             "X-Forwarded-For: " + client + "\r\n\r\n");
+            return connection;
+        };
+        const auto first = search_from("2001:db8:1:2::1");
+        ASSERT_TRUE(GaugeReaches(port, "zentavir_searches_in_flight", "1"));
+        const auto second = search_from("2001:db8:1:2::2");
+        ASSERT_TRUE(GaugeReaches(port, "zentavir_searches_queued", "1")) << c.prefix;
+        const auto third = search_from("2001:db8:1:2:ffff:ffff:ffff:ffff");
+        if (c.third_taken) {
+            ASSERT_TRUE(GaugeReaches(port, "zentavir_searches_queued", "2")) << c.prefix;
+        } else {
+            const auto refused = third->Receive();
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->status, 503);
+        }
+        // Another network is another client.
+        const auto other = search_from("2001:db8:1:3::1");
+        for (const auto* connection : {&first, &second, &other}) {
+            const auto answer = (*connection)->Receive();
+            ASSERT_TRUE(answer) << c.prefix;
+            EXPECT_EQ(answer->status, 200) << c.prefix;
+        }
+    }
+}
+
+// Nothing on the way to a stop waits for a reader of standard error: with a pipe nobody reads,
+// full of request lines, the service still stops at once and exits 0.
+TEST(ServiceStop, StopsWhileNobodyReadsItsLog) {
+    char fifo[] = "/tmp/zentavir-unread-XXXXXX";
+    ASSERT_NE(mkdtemp(fifo), nullptr);
+    const std::string path = std::string(fifo) + "/stderr";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Held open and never read, so that writes to the pipe go in until it is full.
+    const int unread = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(unread, 0);
+    ChildProcess service("/bin/sh",
+                         {"-c", "exec \"$0\" --port 0 2>\"$1\"", ZENTAVIR_SERVICE_PATH, path});
+    const auto line = service.ReadLine();
+    ASSERT_TRUE(line.has_value());
+    const unsigned port = static_cast<unsigned>(std::stoul(line->substr(line->rfind(':') + 1)));
+    // Lines of some 300 bytes each: well past the 64 KiB a pipe holds.
+    RawConnection connection(port);
+    const std::string long_reaction = "/balance.php?reaction=" + std::string(200, 'H') + "=H2";
+    for (int i = 0; i < 1000; ++i) {
+        connection.Send(Request(long_reaction));
+        ASSERT_TRUE(connection.Receive()) << i;
+    }
+    ASSERT_EQ(kill(service.pid(), SIGTERM), 0);
+    // Looked at without reaping it, so that the process object still waits for it.
+    siginfo_t ended{};
+    for (int i = 0; i < 600 && ended.si_pid == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitid(P_PID, static_cast<id_t>(service.pid()), &ended, WEXITED | WNOHANG | WNOWAIT);
+    }
+    ASSERT_NE(ended.si_pid, 0) << "still running 30 s after SIGTERM";
+    EXPECT_TRUE(ExitedWith(service.Wait(), 0));
+    close(unread);
+    unlink(path.c_str());
+    rmdir(fifo);
 }
 
 }  // namespace

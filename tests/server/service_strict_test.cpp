@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         AmbiguousHeadCase{"TabBeforeColon", kOrdinary + "X-Note\t: a\r\n", ""},
         AmbiguousHeadCase{"HostWithSpaceBeforeColon", "GET / HTTP/1.1\r\nHost : 127.0.0.1\r\n", ""},
         AmbiguousHeadCase{"Http11WithoutHost", "GET / HTTP/1.1\r\n", ""},
+        // HTTP/1.1 asks for exactly one Host; a proxy could route by the other.
+        AmbiguousHeadCase{"TwoHosts", kOrdinary + "Host: example.org\r\n", ""},
+        AmbiguousHeadCase{"TwoHostsOnHttp10",
+                          "GET / HTTP/1.0\r\nHost: a.example\r\nhost: b.example\r\n", ""},
         AmbiguousHeadCase{"ContentLengthAndChunked",
                           kOrdinary + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
                           "0\r\n\r\n"},
@@ -235,17 +239,24 @@ TEST_F(ServiceStrictTest, ErrorPageOfAFaultCarriesTheWholeSetToo) {
 }
 
 TEST_F(ServiceStrictTest, AFaultWhileASearchIsAnsweredAnswers500AndTheServiceGoesOn) {
-    // Balances in several ways: balanced on the search pool, answered back on the connection.
+    // No slice on the thread that takes the request: balanced on the search pool, answered back
+    // on the connection.
+    ServiceOptions options;
+    options.port = 0;
+    options.log = false;
+    options.quick_budget = 0;
+    options.fault_hook = &FaultHere;
+    const BalanceHttpService pooled(options);
     const std::string searched = "/balance.php?reaction=C%2BO2%3DCO%2BCO2";
     for (const FaultSite site : {FaultSite::kAnswer, FaultSite::kResponse}) {
         g_fault = Fault::kBalancerCheck;
         g_fault_site = site;
-        const HttpAnswer failed = Get(port(), searched);
+        const HttpAnswer failed = Get(pooled.Port(), searched);
         EXPECT_EQ(failed.status, 500);
         EXPECT_NE(failed.body.find("500 Internal Server Error"), std::string::npos);
         ExpectTheHeaderSet(failed.head, "text/html; charset=utf-8", "no-store");
         g_fault = Fault::kNone;
-        const HttpAnswer next = Get(port(), searched);
+        const HttpAnswer next = Get(pooled.Port(), searched);
         EXPECT_EQ(next.status, 200);
         EXPECT_EQ(ThroughTheTool(next.body), "3C+2O2=2CO+CO2") << next.body;
     }

@@ -248,7 +248,7 @@ TEST(BalanceOutcome, IsReadFromTheRefusal) {
         const auto* refusal = std::get_if<Refusal>(&outcome);
         ASSERT_NE(refusal, nullptr) << c.reaction;
         EXPECT_EQ(OutcomeOf(*refusal), c.outcome)
-            << c.reaction << ": " << refusal->code << ": " << refusal->reason;
+            << c.reaction << ": " << RefusalCode(refusal->kind) << ": " << refusal->reason;
     }
     // The tool's page tells its outcome, and is the same page with it or without.
     for (const auto& [reaction, expected] :
@@ -394,7 +394,8 @@ std::optional<std::vector<int>> ExactSearch(const RandomReaction& r) {
     for (std::size_t j = 0; j < r.atoms.size(); ++j) {
         for (std::size_t e = 0; e < r.atoms[j].size(); ++e) m(e, j) = r.atoms[j][e];
     }
-    const auto x = LatticeSmallestBalance(m, SearchLimits{}, nullptr);
+    WorkBudget unlimited;
+    const auto x = LatticeSmallestBalance(m, SearchLimits{}, unlimited);
     if (!x) return std::nullopt;
     std::vector<int> out;
     for (const mpz_class& v : *x) out.push_back(static_cast<int>(v.get_si()));

@@ -21,7 +21,7 @@ class PressFixture : public testing::Test {
     explicit PressFixture(HttpClientSettings settings = {}) : IdHTTP1(settings) {}
 
     /// One press with the two servers as the hosts.
-    PressOutcome Press() {
+    CheckedAnswer Press() {
         return RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1,
                                  ServiceHosts{.balance = balance.Host(), .home = home.Host()});
     }

@@ -1,0 +1,125 @@
+#include "balancer/balance_request.h"
+
+#include <utility>
+#include <variant>
+
+#include "balancer/reaction/read_reaction.h"
+
+namespace zentavir::balancer {
+namespace {
+
+bool EndsSpecies(char c) { return c == ' ' || c == '+' || c == '=' || c == '<' || c == '>'; }
+
+// The species of `text` around byte `at`.
+std::string SpeciesAround(const std::string& text, std::size_t at) {
+    std::size_t start = at;
+    while (start > 0 && !EndsSpecies(text[start - 1])) --start;
+    std::size_t end = at;
+    while (end < text.size() && !EndsSpecies(text[end])) ++end;
+    return text.substr(start, end - start);
+}
+
+}  // namespace
+
+BalanceRequest::BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits)
+    : typed_(std::move(typed)), other_ways_(other_ways), limits_(limits) {}
+
+BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
+    try {
+        while (step_ != Step::kDone) {
+            switch (step_) {
+                case Step::kRead:
+                    Read();
+                    break;
+                case Step::kBalance:
+                    BalanceRead(budget);
+                    break;
+                case Step::kHints:
+                    TryNextHint(budget);
+                    break;
+                case Step::kDone:
+                    break;
+            }
+        }
+    } catch (const BudgetPassed& passed) {
+        // The balance turns the whole budget passing into its refusal, and a hint text its own
+        // limit into no hint: what is left is the slice's end, or a call-off.
+        return passed.limit == BudgetPassed::Limit::kCalledOff ? Progress::kCalledOff
+                                                               : Progress::kSliceEnded;
+    }
+    return Progress::kDone;
+}
+
+void BalanceRequest::Read() {
+    OrRefusal<Reaction> read = ReadReaction(typed_);
+    if (auto* refusal = std::get_if<Refusal>(&read)) {
+        const bool hint_wanted = refusal->hint.empty() && refusal->kind != RefusalKind::kTooLong;
+        outcome_ = std::move(*refusal);
+        if (hint_wanted) {
+            StartHints();
+        } else {
+            step_ = Step::kDone;
+        }
+        return;
+    }
+    reaction_ = std::move(std::get<Reaction>(read));
+    step_ = Step::kBalance;
+}
+
+void BalanceRequest::BalanceRead(WorkBudget& budget) {
+    OrRefusal<Balanced> balanced = Balance(*reaction_, limits_, other_ways_, budget);
+    if (auto* refusal = std::get_if<Refusal>(&balanced)) {
+        // A search past its bounds, or a budget spent, leaves no slip to find.
+        const bool hint_wanted =
+            refusal->kind != RefusalKind::kTooManyWays && !refusal->out_of_time;
+        outcome_ = std::move(*refusal);
+        if (hint_wanted) {
+            StartHints();
+        } else {
+            step_ = Step::kDone;
+        }
+        return;
+    }
+    outcome_ = TypedBalance{std::move(*reaction_), std::move(std::get<Balanced>(balanced))};
+    reaction_.reset();
+    step_ = Step::kDone;
+}
+
+void BalanceRequest::StartHints() {
+    hint_texts_ = ZeroForOCandidates(typed_);
+    next_hint_text_ = 0;
+    step_ = Step::kHints;
+}
+
+void BalanceRequest::TryNextHint(WorkBudget& budget) {
+    // A hint is a nicety: a budget spent on the refusal leaves it out.
+    if (next_hint_text_ == hint_texts_.size() || budget.Exhausted()) {
+        step_ = Step::kDone;
+        return;
+    }
+    const ZeroForO& text = hint_texts_[next_hint_text_];
+    bool balances = false;
+    {
+        const PartLimit part(budget, kHintTextTime);
+        const OrRefusal<Reaction> read = ReadReaction(text.text);
+        if (const auto* reaction = std::get_if<Reaction>(&read)) {
+            try {
+                balances = std::holds_alternative<Balanced>(
+                    Balance(*reaction, limits_, OtherWays::kLeaveOut, budget));
+            } catch (const BudgetPassed& passed) {
+                if (passed.limit != BudgetPassed::Limit::kPart &&
+                    passed.limit != BudgetPassed::Limit::kWhole) {
+                    throw;
+                }
+            }
+        }
+    }
+    ++next_hint_text_;
+    if (!balances) return;
+    auto& refusal = std::get<Refusal>(outcome_);
+    refusal.hint = SpeciesAround(text.text, text.at);
+    refusal.corrected = text.text;
+    step_ = Step::kDone;
+}
+
+}  // namespace zentavir::balancer

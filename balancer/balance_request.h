@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "balancer/reaction/reaction.h"
+#include "balancer/solver/balance.h"
+#include "balancer/solver/work_budget.h"
+#include "balancer/typed_balance.h"
+
+namespace zentavir::balancer {
+
+/// A reaction as a person typed it (UTF-8), balanced within a budget of processor time that
+/// follows it from thread to thread (WorkBudget): read once, balanced, and when it is refused,
+/// the hint texts tried (ZeroForOCandidates), each within kHintTextTime. The service gives it a
+/// short slice of the budget on the thread that took the request; when the slice ends first, the
+/// request goes on elsewhere from the step it was in.
+///
+/// What a step has found is kept: a slice that ends in the middle of the balance or of a hint
+/// text starts that step again on the next Work, the reading kept (steps are restarted rather
+/// than resumed: a step's state lives deep in the solver's searches, and the budget keeps what
+/// the abandoned start cost). Work charges the budget; nothing else here costs more than a copy.
+class BalanceRequest {
+  public:
+    /// The processor time one hint text may take, within the request's budget.
+    static constexpr std::chrono::milliseconds kHintTextTime{20};
+
+    BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits = {});
+
+    enum class Progress {
+        kDone,        ///< outcome() is the answer
+        kSliceEnded,  ///< the slice ended first: Work again, on any thread, goes on
+        kCalledOff,   ///< the budget was called off: nobody waits for the answer
+    };
+    /// Goes on with the work, charging `budget`, whose slice runs on the calling thread.
+    Progress Work(WorkBudget& budget);
+
+    bool Done() const { return step_ == Step::kDone; }
+    const std::string& typed() const { return typed_; }
+    /// Once Done: the balance with the reaction as read, or the refusal (with a hint if found).
+    const OrRefusal<TypedBalance>& outcome() const { return outcome_; }
+    /// The same, taken.
+    OrRefusal<TypedBalance> TakeOutcome() { return std::move(outcome_); }
+
+  private:
+    enum class Step { kRead, kBalance, kHints, kDone };
+
+    void Read();
+    void BalanceRead(WorkBudget& budget);
+    void StartHints();
+    void TryNextHint(WorkBudget& budget);
+
+    std::string typed_;
+    OtherWays other_ways_;
+    SearchLimits limits_;
+    Step step_ = Step::kRead;
+    std::optional<Reaction> reaction_;  // read, not yet balanced
+    OrRefusal<TypedBalance> outcome_;
+    std::vector<ZeroForO> hint_texts_;
+    std::size_t next_hint_text_ = 0;
+};
+
+}  // namespace zentavir::balancer
