@@ -1,3 +1,5 @@
+// TCP_INFO is declared for Windows 10 (1703) on; where the call fails, nothing is known.
+#define NTDDI_VERSION 0x0A000003  // NTDDI_WIN10_RS2
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
