@@ -1,8 +1,11 @@
 // TCP_INFO is declared for Windows 10 (1703) on; where the call fails, nothing is known.
 #define NTDDI_VERSION 0x0A000003  // NTDDI_WIN10_RS2
+// Winsock before windows.h, which would otherwise bring in the old winsock.h.
 #include <winsock2.h>
+// clang-format off
 #include <ws2tcpip.h>
 #include <mstcpip.h>
+// clang-format on
 #include <windows.h>
 
 #include <cerrno>
@@ -67,8 +70,7 @@ void TakeWaitingThenClose(
     while (true) {
         sockaddr_storage address{};
         int length = sizeof address;
-        const SOCKET connection =
-            accept(listening, reinterpret_cast<sockaddr*>(&address), &length);
+        const SOCKET connection = accept(listening, reinterpret_cast<sockaddr*>(&address), &length);
         if (connection == INVALID_SOCKET) break;
         take(connection, reinterpret_cast<const sockaddr*>(&address),
              static_cast<std::size_t>(length));
@@ -79,10 +81,10 @@ void TakeWaitingThenClose(
 std::string LastSystemErrorText() {
     const int error = WSAGetLastError();
     char text[256];
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
-        sizeof text, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                       text, sizeof text, nullptr);
     std::string message(text, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == '.' || message.back() == ' ')) {

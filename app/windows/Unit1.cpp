@@ -44,12 +44,18 @@ constexpr DWORD kMemo = kChild | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
 constexpr ControlDesign kControls[] = {
     {kButton1, false, kChild | BS_DEFPUSHBUTTON, L"Уравнять", {518, 334, 115, 39}},
     // Both scroll bars; no word wrap.
-    {kMemo1, true, kMemo | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL,
-     L"Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO", {285, 55, 666, 200}},
+    {kMemo1,
+     true,
+     kMemo | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL,
+     L"Пример реакции: K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
+     {285, 55, 666, 200}},
     {kEdit1, true, kChild | ES_AUTOHSCROLL, L"Введите реакцию сюда", {415, 276, 383, 28}},
     // No scroll bars; word wrap.
     {kMemo2, true, kMemo, L"Wait...", {156, 54, 113, 38}},
-    {kMemo3, true, kMemo, L"Created by Quorlan. Alpha-tested by Telvik and Marrondo",
+    {kMemo3,
+     true,
+     kMemo,
+     L"Created by Quorlan. Alpha-tested by Telvik and Marrondo",
      {296, 591, 641, 49}},
 };
 
@@ -108,14 +114,13 @@ TForm1::TForm1(HINSTANCE instance, HostsForPress hosts)
     const ScreenRect designed{Scaled(kDesigned.x), Scaled(kDesigned.y), Scaled(kDesigned.width),
                               Scaled(kDesigned.height)};
     const ScreenRect placed = PlaceWindow(designed, FreeAreaAround({designed.x, designed.y}));
-    window_ = CreateWindowExW(0, kFormClass, kCaption, WS_OVERLAPPEDWINDOW | WS_VSCROLL |
-                                                           WS_HSCROLL | WS_CLIPCHILDREN,
-                              placed.x, placed.y, placed.width, placed.height, nullptr, nullptr,
-                              instance, this);
+    window_ = CreateWindowExW(
+        0, kFormClass, kCaption, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
+        placed.x, placed.y, placed.width, placed.height, nullptr, nullptr, instance, this);
     if (window_ == nullptr) throw std::runtime_error("the window cannot be made");
     CreateControls(instance);
-    scroll_.Attach(window_, {Scaled(kPage.cx), Scaled(kPage.cy)},
-                   {0, Scaled(kInitialScroll)}, Scaled(kScrollLine));
+    scroll_.Attach(window_, {Scaled(kPage.cx), Scaled(kPage.cy)}, {0, Scaled(kInitialScroll)},
+                   Scaled(kScrollLine));
 }
 
 TForm1::~TForm1() {
@@ -129,9 +134,10 @@ void TForm1::CreateControls(HINSTANCE instance) {
     for (const ControlDesign& design : kControls) {
         // Edit controls with the sunken edge of a form's boxes.
         const HWND control = CreateWindowExW(
-            design.edit ? WS_EX_CLIENTEDGE : 0, design.edit ? WC_EDITW : WC_BUTTONW, design.text, design.style, Scaled(design.bounds.left),
-            Scaled(design.bounds.top), Scaled(design.bounds.right), Scaled(design.bounds.bottom),
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
+            design.edit ? WS_EX_CLIENTEDGE : 0, design.edit ? WC_EDITW : WC_BUTTONW, design.text,
+            design.style, Scaled(design.bounds.left), Scaled(design.bounds.top),
+            Scaled(design.bounds.right), Scaled(design.bounds.bottom), window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         switch (design.id) {
             case kButton1:
@@ -193,8 +199,7 @@ void TForm1::MoveFocus(WPARAM wparam, LPARAM lparam) {
     if (next == Edit1.Control()) SendMessageW(next, EM_SETSEL, 0, -1);
 }
 
-LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                         LPARAM lparam) {
+LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
         SetWindowLongPtrW(window, GWLP_USERDATA,

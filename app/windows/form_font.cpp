@@ -14,8 +14,7 @@ constexpr std::wstring_view kFormCyrillic = L"УравнятьВведитере
 // Selects `font` into a screen context for as long as it lives.
 class ScreenWithFont {
   public:
-    explicit ScreenWithFont(HFONT font)
-        : dc_(GetDC(nullptr)), old_(SelectObject(dc_, font)) {}
+    explicit ScreenWithFont(HFONT font) : dc_(GetDC(nullptr)), old_(SelectObject(dc_, font)) {}
     ~ScreenWithFont() {
         SelectObject(dc_, old_);
         ReleaseDC(nullptr, dc_);

@@ -8,6 +8,7 @@
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/answer_pages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/socket_errors.h"
 
 namespace zentavir {
 namespace {
@@ -154,7 +155,9 @@ TEST_F(CliTest, PrintsTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
     finished =
         support::RunToEnd(ZENTAVIR_CLI_PATH, {"H2+O2=H2O"}, {{"ZENTAVIR_HOME_HOST", closed}});
     EXPECT_EQ(finished.exit_code, 2);
-    EXPECT_EQ(finished.err, "Socket Error # 111\nConnection refused.\n");
+    // The system's own number: 111 on Linux, 10061 on Windows (as the tool shows there).
+    EXPECT_EQ(finished.err, "Socket Error # " + std::to_string(support::ConnectionRefusedNumber()) +
+                                "\nConnection refused.\n");
 }
 
 struct WorksheetCase {
@@ -300,6 +303,7 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
     struct Case {
         std::vector<std::string> arguments;
         std::string err;
+        bool bytes = false;  ///< arguments that are bytes, not text
     };
     for (const Case& c : {
              // Quoted back as typed: UTF-8 stays UTF-8.
@@ -308,11 +312,19 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
                   "--help)\n"},
              Case{{"H2", "-x", "O2"},
                   "zentavir-cli: unknown option \"-x\" (see zentavir-cli --help)\n"},
-             // ... but never as bytes that drive the terminal.
+             // ... but never as characters that drive the terminal ...
+             Case{{"-\x1B[2J\xC2\x9B"},
+                  "zentavir-cli: unknown option \"-?[2J?\" (see zentavir-cli --help)\n"},
+             // ... nor as bytes.
              Case{{"-\x1B[2J\xFF\xC2\x9B"},
-                  "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n"},
-             Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n"},
+                  "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n",
+                  true},
+             Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n", true},
          }) {
+#ifdef _WIN32
+        // Windows' arguments are UTF-16 text: no program can be given bytes that are not text.
+        if (c.bytes) continue;
+#endif
         finished = Run(c.arguments);
         EXPECT_EQ(finished.exit_code, 2) << c.arguments[0];
         EXPECT_EQ(finished.out, "");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/loopback/loopback_server.h"
@@ -141,6 +142,10 @@ struct AnswerError {
 class AnswerErrorTest : public testing::TestWithParam<AnswerError> {};
 
 TEST_P(AnswerErrorTest, RaisesItsMessageAndTheClientGoesOn) {
+    if (support::UnderWine() && std::string_view(GetParam().name).starts_with("Reset")) {
+        GTEST_SKIP() << "under Wine 8 the client never sees the reset of a socket closed with a "
+                        "zero linger time (Windows sends one): the fault cannot be made here";
+    }
     loopback::Server server;
     server.Script(GetParam().reply);
     server.Script(Reply::Ok("next"));

@@ -9,12 +9,14 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "answer/cut_equation.h"
 #include "command/balance_command.h"
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/answer_pages.h"
+#include "tests/support/environment.h"
 #include "tests/support/press_fixture.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/socket_errors.h"
@@ -87,6 +89,13 @@ class HostilePress : public support::PressFixture {
 class HostileServerTest : public HostilePress, public testing::WithParamInterface<HostileAnswer> {};
 
 TEST_P(HostileServerTest, EndsThePressWithItsMessageAndTheNextPressWorks) {
+    const std::string_view name = GetParam().name;
+    if (support::UnderWine() &&
+        (name == "ResetInsideAStreamedBody" || name == "EndlessHeaderLines")) {
+        GTEST_SKIP() << "under Wine 8 the scripted server's reset, and its end of an endless "
+                        "header, do not reach the client as on Windows: the balancing server "
+                        "is asked twice and the fault cannot be made here";
+    }
     home.Script(Reply::Ok("home"));
     balance.Script(GetParam().reply);
     {

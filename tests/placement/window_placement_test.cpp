@@ -35,7 +35,9 @@ TEST(PlaceWindow, MovesTheLeastNeededAndShrinksOnlyWhatDoesNotFit) {
              Case{"800x600: shrunk in width, moved up", {0, 0, 800, 600}, {0, 163, 800, 437}},
              Case{"smaller both ways: the whole free area", {10, 20, 640, 400}, {10, 20, 640, 400}},
              Case{"a second screen to the right", {1920, 0, 1280, 800}, {1920, 363, 997, 437}},
-             Case{"a screen left of the primary one", {-1280, 0, 1280, 800}, {-1280, 363, 997, 437}},
+             Case{"a screen left of the primary one: to its right edge",
+                  {-1280, 0, 1280, 800},
+                  {-997, 363, 997, 437}},
              Case{"no free area known: as designed", {0, 0, 0, 0}, kDesigned},
          }) {
         EXPECT_EQ(PlaceWindow(kDesigned, c.available), c.placed) << c.name;

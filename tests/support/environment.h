@@ -12,6 +12,10 @@ void SetVariable(const std::string& name, const std::string& value);
 /// Removes the environment variable `name` of this process.
 void RemoveVariable(const std::string& name);
 
+/// Whether this program runs under Wine rather than on Windows itself (false on POSIX): for
+/// the few tests whose fault Wine does not make as Windows does.
+bool UnderWine();
+
 /// Sets an environment variable for the life of the object, and puts back what was there.
 class ScopedVariable {
   public:

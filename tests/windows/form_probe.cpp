@@ -26,9 +26,9 @@ constexpr int kControls[] = {101, 102, 103, 104, 105};  // Button1, Memo1, Edit1
 
 void PrintUtf8(const std::wstring& text) {
     std::string bytes(static_cast<std::size_t>(text.size()) * 4 + 1, '\0');
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr);
     bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     // Line ends inside a text would break the one-fact-a-line output: shown as \n.
     std::string shown;
@@ -45,8 +45,8 @@ void PrintUtf8(const std::wstring& text) {
 
 std::wstring Utf8ToWide(const char* text) {
     std::wstring wide(std::strlen(text) + 1, L'\0');
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(),
-                                         static_cast<int>(wide.size()));
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), static_cast<int>(wide.size()));
     wide.resize(size > 0 ? static_cast<std::size_t>(size - 1) : 0);
     return wide;
 }
@@ -54,9 +54,8 @@ std::wstring Utf8ToWide(const char* text) {
 std::wstring TextOf(HWND window) {
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got =
-        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                     reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT got = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                     reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(got));
     return text;
 }
@@ -98,9 +97,10 @@ HWND ErrorBox() {
 }
 
 int Usage() {
-    std::fputs("usage: form_probe wait-form MS | texts | wait-text ID TEXT MS | layout | "
-               "selection ID | focus | center ID | wait-error-box MS | no-error-box\n",
-               stderr);
+    std::fputs(
+        "usage: form_probe wait-form MS | texts | wait-text ID TEXT MS | layout | "
+        "selection ID | focus | center ID | wait-error-box MS | no-error-box\n",
+        stderr);
     return 2;
 }
 
@@ -130,9 +130,8 @@ int main(int argc, char** argv) {
     if (verb == "wait-text" && argc == 5) {
         const HWND control = GetDlgItem(form, std::atoi(argv[2]));
         const std::wstring wanted = Utf8ToWide(argv[3]);
-        const bool found = WaitFor(std::atoi(argv[4]), [&] {
-            return TextOf(control).find(wanted) != std::wstring::npos;
-        });
+        const bool found = WaitFor(
+            std::atoi(argv[4]), [&] { return TextOf(control).find(wanted) != std::wstring::npos; });
         if (!found) {
             PrintUtf8(TextOf(control));
             std::fputc('\n', stdout);
@@ -152,7 +151,8 @@ int main(int argc, char** argv) {
     if (verb == "center" && argc == 3) {
         RECT bounds{};
         GetWindowRect(GetDlgItem(form, std::atoi(argv[2])), &bounds);
-        std::printf("%ld %ld\n", (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+        std::printf("%ld %ld\n", (bounds.left + bounds.right) / 2,
+                    (bounds.top + bounds.bottom) / 2);
         return 0;
     }
     if (verb == "selection" && argc == 3) {

@@ -45,18 +45,21 @@ done
 answer=$("$wine_run" "$folder/zentavir-cli.exe" KNO3+S+C=K2S+N2+CO2 | tr -d '\r')
 [ "$answer" = "2KNO3+S+3C=K2S+N2+3CO2" ] || fail "zentavir-cli.exe answered «$answer»"
 
-values=$("$wine_run" reg.exe query "$key" /reg:64 | tr -d '\r')
+# Exported as a .reg file (UTF-16): a console's code page would lose the Cyrillic name.
+"$wine_run" reg.exe export "$key" 'C:\uninstall-key.reg' /y /reg:64 >/dev/null
+values=$(iconv -f UTF-16 -t UTF-8 "$ZENTAVIR_WINEPREFIX/drive_c/uninstall-key.reg" | tr -d '\r')
+rm -f "$ZENTAVIR_WINEPREFIX/drive_c/uninstall-key.reg"
 echo "$values"
-expect() { grep -Eq "$1" <<<"$values" || fail "the uninstall key lacks $1"; }
-expect 'DisplayName +REG_SZ +Зентавир$'
-expect "DisplayVersion +REG_SZ +$version\$"
-expect 'Publisher +REG_SZ +.+'
-expect 'DisplayIcon +REG_SZ +C:\\Program Files\\Zentavir\\zentavir.exe'
-expect 'UninstallString +REG_SZ +"C:\\Program Files\\Zentavir\\uninstall.exe"$'
-expect 'QuietUninstallString +REG_SZ +"C:\\Program Files\\Zentavir\\uninstall.exe" /S$'
-expect 'EstimatedSize +REG_DWORD +0x[0-9a-f]*[1-9a-f][0-9a-f]*$'
-expect 'NoModify +REG_DWORD +0x1$'
-expect 'NoRepair +REG_DWORD +0x1$'
+expect() { grep -Eq "^$1\$" <<<"$values" || fail "the uninstall key lacks $1"; }
+expect '"DisplayName"="Зентавир"'
+expect "\"DisplayVersion\"=\"$version\""
+expect '"Publisher"=".+"'
+expect '"DisplayIcon"="C:\\\\Program Files\\\\Zentavir\\\\zentavir.exe,0"'
+expect '"UninstallString"="\\"C:\\\\Program Files\\\\Zentavir\\\\uninstall.exe\\""'
+expect '"QuietUninstallString"="\\"C:\\\\Program Files\\\\Zentavir\\\\uninstall.exe\\" /S"'
+expect '"EstimatedSize"=dword:0*[1-9a-f][0-9a-f]*'
+expect '"NoModify"=dword:00000001'
+expect '"NoRepair"=dword:00000001'
 
 # The uninstaller copies itself away and runs from there: done when Wine's server is.
 "$wine_run" "$folder/uninstall.exe" /S || fail "the silent uninstall failed ($?)"
