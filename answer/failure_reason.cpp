@@ -182,6 +182,22 @@ Text VisibleText(std::string_view page) {
     return TidyLines(raw);
 }
 
+Text FailureHint(std::string_view page) {
+    constexpr std::string_view kHintClass = "class=\"hint\"";
+    const std::size_t marker = page.find(kHintClass);
+    if (marker == std::string_view::npos) return {};
+    const std::size_t open = page.rfind('<', marker);
+    if (open == std::string_view::npos) return {};
+    std::size_t name_end = open + 1;
+    while (name_end < page.size() && IsAsciiLetter(page[name_end])) ++name_end;
+    const std::string name = Lower(page.substr(open + 1, name_end - open - 1));
+    if (name.empty()) return {};
+    const std::size_t end = PastClosingTag(page, marker, name);
+    Text hint = VisibleText(page.substr(open, end - open));
+    std::replace(hint.begin(), hint.end(), '\n', ' ');
+    return hint;
+}
+
 Text FailureReason(std::string_view page) {
     const Text visible = VisibleText(page);
     std::size_t start = 0;

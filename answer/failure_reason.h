@@ -16,4 +16,9 @@ Text VisibleText(std::string_view page);
 /// in markup gives no reason).
 Text FailureReason(std::string_view page);
 
+/// The service's hint to a refusal: the visible text of the first element whose class is
+/// "hint" (our service's `<p class="hint">Может быть, вы имели в виду <a ...>H2O</a>?</p>`),
+/// on one line; empty when the page has none.
+Text FailureHint(std::string_view page);
+
 }  // namespace zentavir

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "balancer/charge_reading.h"
 #include "balancer/reaction/read_reaction.h"
 
 namespace zentavir::balancer {
@@ -86,7 +87,18 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
 }
 
 void BalanceRequest::StartHints() {
-    hint_texts_ = ZeroForOCandidates(typed_);
+    hint_texts_.clear();
+    // An unclear charge is read each way it may mean; any other refusal may be a 0 for an O.
+    if (std::get<Refusal>(outcome_).kind == RefusalKind::kUnclearCharge) {
+        for (ChargeReadingCandidate& reading : ChargeReadingCandidates(typed_)) {
+            hint_texts_.push_back({std::move(reading.text), std::move(reading.hint)});
+        }
+    } else {
+        for (ZeroForO& zero : ZeroForOCandidates(typed_)) {
+            std::string species = SpeciesAround(zero.text, zero.at);
+            hint_texts_.push_back({std::move(zero.text), std::move(species)});
+        }
+    }
     next_hint_text_ = 0;
     step_ = Step::kHints;
 }
@@ -97,7 +109,7 @@ void BalanceRequest::TryNextHint(WorkBudget& budget) {
         step_ = Step::kDone;
         return;
     }
-    const ZeroForO& text = hint_texts_[next_hint_text_];
+    HintText& text = hint_texts_[next_hint_text_];
     bool balances = false;
     {
         const PartLimit part(budget, kHintTextTime);
@@ -117,8 +129,8 @@ void BalanceRequest::TryNextHint(WorkBudget& budget) {
     ++next_hint_text_;
     if (!balances) return;
     auto& refusal = std::get<Refusal>(outcome_);
-    refusal.hint = SpeciesAround(text.text, text.at);
-    refusal.corrected = text.text;
+    refusal.hint = std::move(text.hint);
+    refusal.corrected = std::move(text.text);
     step_ = Step::kDone;
 }
 

@@ -14,7 +14,8 @@ namespace zentavir::balancer {
 
 /// A reaction as a person typed it (UTF-8), balanced within a budget of processor time that
 /// follows it from thread to thread (WorkBudget): read once, balanced, and when it is refused,
-/// the hint texts tried (ZeroForOCandidates), each within kHintTextTime. The service gives it a
+/// the hint texts tried (ChargeReadingCandidates for an unclear charge, else ZeroForOCandidates),
+/// each within kHintTextTime. The service gives it a
 /// short slice of the budget on the thread that took the request; when the slice ends first, the
 /// request goes on elsewhere from the step it was in.
 ///
@@ -47,6 +48,12 @@ class BalanceRequest {
   private:
     enum class Step { kRead, kBalance, kHints, kDone };
 
+    // A text tried for a hint: the whole reaction changed, and the species changed in it.
+    struct HintText {
+        std::string text;
+        std::string hint;
+    };
+
     void Read();
     void BalanceRead(WorkBudget& budget);
     void StartHints();
@@ -58,7 +65,7 @@ class BalanceRequest {
     Step step_ = Step::kRead;
     std::optional<Reaction> reaction_;  // read, not yet balanced
     OrRefusal<TypedBalance> outcome_;
-    std::vector<ZeroForO> hint_texts_;
+    std::vector<HintText> hint_texts_;
     std::size_t next_hint_text_ = 0;
 };
 

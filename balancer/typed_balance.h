@@ -21,7 +21,9 @@ struct TypedBalance {
 /// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within
 /// limits.max_time of processor time on the calling thread (a BalanceRequest done at once). A
 /// refusal carries a hint when a likely slip is found: a digit 0 typed for the letter O where the
-/// letter would make the reaction balance ("H2+O2=H20": H2O).
+/// letter would make the reaction balance ("H2+O2=H20": H2O), or for a charge written unclearly
+/// the reading of its digits that balances ("MnO4-" as MnO4{-}, not MnO{4-}:
+/// ChargeReadingCandidates).
 OrRefusal<TypedBalance> BalanceTyped(std::string_view typed,
                                      OtherWays other_ways = OtherWays::kLeaveOut,
                                      const SearchLimits& limits = {});

@@ -99,6 +99,19 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMicrosecond);
     }
     AddGrowthBenchmarks();
+    // What a refusal costs when it looks for a hint: a 0 for O, and charges written without
+    // braces, whose readings are balanced one by one until one balances.
+    for (const char* refused : {"H2+O2=H20", "Fe3+ + e = Fe2+", "MnO4-+H++e=Mn2++H2O",
+                                "SO42-+Ba2+=BaSO4", "Ca2+ + PO43- = Ca3(PO4)2", "Fe3+ = Fe2+"}) {
+        benchmark::RegisterBenchmark(
+            ("RefusalWithHint/" + std::string(refused)).c_str(),
+            [refused](benchmark::State& state) {
+                for (auto _ : state) {
+                    benchmark::DoNotOptimize(zentavir::balancer::BalanceTyped(refused));
+                }
+            })
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

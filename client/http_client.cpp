@@ -102,13 +102,14 @@ class HttpClient::Impl {
             long os_errno = 0;
             curl_easy_getinfo(curl_, CURLINFO_OS_ERRNO, &os_errno);
             throw FetchError(FetchErrorText(TransferFailure{
-                .code = code,
-                .os_errno = static_cast<int>(os_errno),
-                .connected = exchange_.connected,
-                .in_header = exchange_.connected && !exchange_.headers_done,
-                .stop_reason = exchange_.stop_reason,
-                .curl_message = error_buffer_,
-            }));
+                                 .code = code,
+                                 .os_errno = static_cast<int>(os_errno),
+                                 .connected = exchange_.connected,
+                                 .in_header = exchange_.connected && !exchange_.headers_done,
+                                 .stop_reason = exchange_.stop_reason,
+                                 .curl_message = error_buffer_,
+                             }),
+                             address);
         }
         return std::move(exchange_.body);
     }

@@ -13,6 +13,20 @@ namespace zentavir {
 class FetchError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    /// The failed request of `address`; what() is `message` alone, as the error box shows it.
+    FetchError(const std::string& message, const std::string& address)
+        : std::runtime_error(message), address_(std::make_shared<const std::string>(address)) {}
+
+    /// The address whose request failed ("http://host:port/path?query"), so that a caller can
+    /// say which host it could not reach; empty when the error came before any request.
+    const std::string& Address() const {
+        static const std::string none;
+        return address_ ? *address_ : none;
+    }
+
+  private:
+    // Shared, so that copying the error never throws.
+    std::shared_ptr<const std::string> address_;
 };
 
 /// Bounds on one request, so that a press never hangs for ever.

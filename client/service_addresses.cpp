@@ -5,7 +5,8 @@ namespace zentavir {
 Text BalanceAddress(std::string_view host, std::string_view encoded_reaction) {
     Text address = "http://";
     address += host;
-    address += "/balance.php?reaction=";
+    address += kBalancePath;
+    address += "?reaction=";
     address += encoded_reaction;
     return address;
 }

@@ -6,6 +6,9 @@
 
 namespace zentavir {
 
+/// The path of the balance request on the balancing service.
+inline constexpr std::string_view kBalancePath = "/balance.php";
+
 /// "http://" host "/balance.php?reaction=" and the reaction as EncodeReaction wrote it.
 Text BalanceAddress(std::string_view host, std::string_view encoded_reaction);
 

@@ -9,10 +9,10 @@
 namespace zentavir {
 namespace {
 
-// The variable's value when it is set and not empty, otherwise `built_in`.
-Text HostFromVariable(const char* variable, std::string_view built_in) {
+// The variable's value when it is set and not empty, otherwise empty.
+Text HostFromVariable(const char* variable) {
     const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') return Text{built_in};
+    if (value == nullptr || *value == '\0') return {};
     if (!IsHostAndPort(value)) {
         throw std::invalid_argument(std::string(variable) +
                                     " must be a host name or address with an optional \":port\"");
@@ -23,9 +23,13 @@ Text HostFromVariable(const char* variable, std::string_view built_in) {
 }  // namespace
 
 ServiceHosts ServiceHosts::FromEnvironment() {
+    const Text balance = HostFromVariable("ZENTAVIR_BALANCE_HOST");
+    const Text home = HostFromVariable("ZENTAVIR_HOME_HOST");
     ServiceHosts hosts;
-    hosts.balance = HostFromVariable("ZENTAVIR_BALANCE_HOST", BalanceServiceHost);
-    hosts.home = HostFromVariable("ZENTAVIR_HOME_HOST", HomeSiteHost);
+    if (!balance.empty() || !home.empty()) {
+        hosts.balance = balance.empty() ? home : balance;
+        hosts.home = home.empty() ? balance : home;
+    }
     return hosts;
 }
 

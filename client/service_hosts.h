@@ -15,9 +15,11 @@ struct ServiceHosts {
     Text balance{BalanceServiceHost};
     Text home{HomeSiteHost};
 
-    /// The built-in hosts, each replaced by ZENTAVIR_BALANCE_HOST or ZENTAVIR_HOME_HOST when set
-    /// and not empty. Throws std::invalid_argument, naming the variable, when a value is anything
-    /// but "host" or "host:port" (see IsHostAndPort), so that it cannot change the request.
+    /// The hosts that ZENTAVIR_BALANCE_HOST and ZENTAVIR_HOME_HOST name (a variable that is
+    /// empty counts as not set). With one of them set, the other is the same host: our service
+    /// answers both the balance request and the home visit. With neither, the built-in hosts.
+    /// Throws std::invalid_argument, naming the variable, when a value is anything but "host" or
+    /// "host:port" (see IsHostAndPort), so that it cannot change the request.
     static ServiceHosts FromEnvironment();
 };
 

@@ -14,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zentavir::Text decoded = zentavir::Utf8ToText(bytes);
     FUZZ_CHECK(decoded.size() <= bytes.size());
 
+    // As typed: empty exactly when the network's decoding is, and it differs only where that
+    // decoding wrote "?" (a plain form is at most 3 bytes, "(g)", for a character of 2 to 4).
+    const zentavir::Text typed = zentavir::TypedUtf8ToText(bytes);
+    FUZZ_CHECK(typed.empty() == decoded.empty());
+    FUZZ_CHECK(typed.size() <= bytes.size() + 2 * decoded.size());
+    if (decoded.find('?') == std::string::npos) FUZZ_CHECK(typed == decoded);
+
     // As Windows-1251 text: every byte survives the trip to UTF-8 and back.
     FUZZ_CHECK(zentavir::Utf8ToText(zentavir::TextToUtf8(bytes)) == bytes);
 

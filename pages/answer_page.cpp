@@ -157,8 +157,8 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     AppendForm(out, typed, "why");
     out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
     out += "Уравнять не удалось: ";
-    AppendEscaped(out, refusal.reason);
-    out += ".</p>";
+    AppendReasonSentence(out, refusal.reason);
+    out += "</p>";
     AppendHint(out, refusal);
     out += "</section>\n";
     AppendTail(out);
@@ -167,8 +167,11 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
 
 namespace {
 
-// The tool shows formulas in capitals, small letters, digits and parentheses only.
-std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view typed) {
+// The tool shows formulas in capitals, small letters, digits and parentheses only. The balance
+// itself, charges and all, is the link to the web page, so that what the tool can show of the
+// page (a command line prints the hint) still gives the answer.
+std::optional<Refusal> ToolCannotShow(const TypedBalance& balance) {
+    const Reaction& reaction = balance.reaction;
     std::string charged;
     for (const Species& species : reaction.species) {
         if (species.charge == 0) continue;
@@ -181,7 +184,7 @@ std::optional<Refusal> ToolCannotShow(const Reaction& reaction, std::string_view
                              ") программа показать не может: ионы и электроны с зарядами "
                              "показывает веб-страница сервиса",
                    .species = charged,
-                   .corrected = std::string(typed)};
+                   .corrected = PlainEquation(reaction, balance.balanced)};
 }
 
 }  // namespace
@@ -191,7 +194,7 @@ PageAnswer AnswerPage(std::string_view typed, const OrRefusal<TypedBalance>& ans
         return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
     const TypedBalance& balance = std::get<TypedBalance>(answer);
-    if (const auto refusal = ToolCannotShow(balance.reaction, typed)) {
+    if (const auto refusal = ToolCannotShow(balance)) {
         return {200, RefusalPage(*refusal, typed), OutcomeOf(*refusal)};
     }
     return {200, BalancedPage(balance.reaction, balance.balanced, typed),

@@ -95,7 +95,7 @@ JsonAnswer BadRequest(std::string message) {
 
 std::optional<JsonAnswer> RefusedJsonRequest(std::optional<std::string_view> reaction) {
     if (!reaction) {
-        return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2+O2%3DH2O");
+        return BadRequest("нет параметра reaction: /api/v1/balance?reaction=H2%2BO2%3DH2O");
     }
     if (!reaction->empty() && Utf8ToText(*reaction).empty()) {
         return BadRequest("реакция должна быть в кодировке UTF-8");
@@ -120,6 +120,12 @@ std::string BusyJson() {
         Refusal{.kind = RefusalKind::kBusy,
                 .reason = "служба занята другими долгими поисками: попробуйте ещё раз через "
                           "минуту"}));
+}
+
+std::string NotAllowedJson() {
+    return Written(FailureBody(
+        Refusal{.kind = RefusalKind::kMethodNotAllowed,
+                .reason = "здесь отвечают только на запросы GET (и HEAD, и OPTIONS перед ними)"}));
 }
 
 }  // namespace zentavir::balancer

@@ -32,4 +32,7 @@ JsonAnswer BalanceJson(std::optional<std::string_view> reaction);
 /// The body of a 503 answer of the JSON API: the service is busy with other long searches.
 std::string BusyJson();
 
+/// The body of a 405 answer of the JSON API: a method other than GET, HEAD and OPTIONS.
+std::string NotAllowedJson();
+
 }  // namespace zentavir::balancer

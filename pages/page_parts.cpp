@@ -51,6 +51,11 @@ void AppendForm(std::string& out, std::string_view typed, std::string_view descr
     out += "><button type=\"submit\">Уравнять</button></div></form>\n";
 }
 
+void AppendReasonSentence(std::string& out, std::string_view reason) {
+    AppendEscaped(out, reason);
+    if (!reason.ends_with('?') && !reason.ends_with('.')) out += '.';
+}
+
 void AppendHint(std::string& out, const Refusal& refusal) {
     if (refusal.corrected.empty()) return;
     out += "<p class=\"hint\">";

@@ -22,6 +22,10 @@ void AppendHead(std::string& out, std::string_view title);
 /// element that says what is wrong with it, or is empty.
 void AppendForm(std::string& out, std::string_view typed, std::string_view described_by = {});
 
+/// A refusal's reason as the end of a sentence: escaped, then "." unless it ends in a question
+/// mark or a full stop of its own ("... или другого иона?" takes no "." after it).
+void AppendReasonSentence(std::string& out, std::string_view reason);
+
 /// The hint of a refusal as a link that balances the corrected reaction; nothing without one.
 void AppendHint(std::string& out, const Refusal& refusal);
 

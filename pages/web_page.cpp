@@ -93,8 +93,8 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         AppendForm(out, typed, "why");
         out += "<section class=\"result refused\" role=\"status\"><p id=\"why\">";
         out += "Уравнять не удалось: ";
-        AppendEscaped(out, refusal->reason);
-        out += ".</p>";
+        AppendReasonSentence(out, refusal->reason);
+        out += "</p>";
         AppendHint(out, *refusal);
         out += "</section>\n";
     } else {

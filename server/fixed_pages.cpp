@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pages/answer_page.h"
+#include "pages/balance_json.h"
 #include "pages/web_files.h"
 #include "pages/web_page.h"
 
@@ -33,6 +34,15 @@ std::map<std::string_view, FixedPage> FilePages() {
 }
 
 const std::vector<ExtraHeader> kAllow = {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD"}};
+const std::vector<ExtraHeader> kApiAllow = {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS"}};
+// A page of another origin may send the headers its library adds to a GET (a JSON content type,
+// X-Requested-With); the answer to its question is kept for a day.
+const std::vector<ExtraHeader> kPreflight = {
+    {MHD_HTTP_HEADER_ALLOW, "GET, HEAD, OPTIONS"},
+    {MHD_HTTP_HEADER_ACCESS_CONTROL_ALLOW_METHODS, "GET, HEAD, OPTIONS"},
+    {"Access-Control-Allow-Headers", "Content-Type, X-Requested-With"},
+    {"Access-Control-Max-Age", "86400"},
+};
 
 }  // namespace
 
@@ -70,6 +80,14 @@ FixedPages::FixedPages()
       not_found(StatusPage("404 Not Found", "такой страницы здесь нет"), Html(Caching::kNever)),
       not_allowed(StatusPage("405 Method Not Allowed", "здесь отвечают только на запросы GET"),
                   Html(Caching::kNever, &kAllow)),
+      api_not_allowed(NotAllowedJson(), {.content_type = kJsonType,
+                                         .caching = Caching::kNever,
+                                         .any_origin = true,
+                                         .extra = &kApiAllow}),
+      api_preflight("", {.content_type = kJsonType,
+                         .caching = Caching::kNever,
+                         .any_origin = true,
+                         .extra = &kPreflight}),
       too_large(
           StatusPage("413 Content Too Large", "у запроса GET здесь нет тела, или оно короткое"),
           Html(Caching::kNever)),
@@ -103,6 +121,10 @@ const FixedPage* FixedPages::Find(ServicePage page, std::string_view path) const
             return &not_found;
         case ServicePage::kNotAllowed:
             return &not_allowed;
+        case ServicePage::kApiNotAllowed:
+            return &api_not_allowed;
+        case ServicePage::kApiPreflight:
+            return &api_preflight;
         case ServicePage::kAnswer:
         case ServicePage::kWebAnswer:
         case ServicePage::kJsonAnswer:

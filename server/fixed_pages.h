@@ -42,7 +42,9 @@ struct FixedPages {
 
     const FixedPage home;
     const FixedPage not_found;
-    const FixedPage not_allowed;  ///< carries the Allow header
+    const FixedPage not_allowed;      ///< carries the Allow header
+    const FixedPage api_not_allowed;  ///< the JSON API's 405: Allow, and readable by any origin
+    const FixedPage api_preflight;    ///< the JSON API's 204 to a CORS preflight
     const FixedPage too_large;
     const FixedPage no_reaction;
     const FixedPage bad_request;  ///< a head a proxy could read otherwise; closes the connection

@@ -176,7 +176,10 @@ MHD_Result RequestHandler::Take(MHD_Connection* connection, std::string_view pat
                                 std::string_view method, std::string_view version,
                                 std::size_t* upload_data_size, RequestState& state) {
     if (state.deferred) return FinishDeferred(connection, path, method, state);
-    const bool readable = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
+    // A browser's preflight (OPTIONS) is read whole like a GET, so that its connection stays
+    // open for the request it asks about.
+    const bool readable = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD ||
+                          method == MHD_HTTP_METHOD_OPTIONS;
     if (!state.started) {
         state.started = true;
         // Behind a trusted proxy, the client is the one its headers name: for the log, the

@@ -6,9 +6,9 @@ namespace zentavir::balancer {
 namespace {
 
 // What each field may take of a line, "..." included, so that a whole line stays within
-// kMaxLogLine: 48 + 24 + 160 + 220 plus at most 49 bytes of its own.
+// kMaxLogLine: 48 + 14 + 160 + 220 plus at most 49 bytes of its own and 21 of the time.
 constexpr std::size_t kAddressBytes = 48;
-constexpr std::size_t kMethodBytes = 24;
+constexpr std::size_t kMethodBytes = 14;
 constexpr std::size_t kPathBytes = 160;
 constexpr std::size_t kReactionBytes = 220;
 constexpr std::size_t kMessageBytes = 400;
@@ -40,13 +40,36 @@ void AppendSafe(std::string& out, std::string_view text, std::size_t budget) {
     if (whole > budget) out += "...";
 }
 
+// "2026-12-01T09:15:42Z ": the time in UTC, to the second.
+void AppendTime(std::string& out, std::chrono::system_clock::time_point time) {
+    const std::chrono::sys_seconds seconds = std::chrono::floor<std::chrono::seconds>(time);
+    const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(seconds);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss clock(seconds - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    out += text;
+}
+
 }  // namespace
 
 std::string RequestLogLine(std::string_view address, std::string_view method, std::string_view path,
                            unsigned status, std::size_t bytes, std::string_view reaction,
                            bool has_reaction) {
+    return RequestLogLine(std::chrono::system_clock::now(), address, method, path, status, bytes,
+                          reaction, has_reaction);
+}
+
+std::string RequestLogLine(std::chrono::system_clock::time_point time, std::string_view address,
+                           std::string_view method, std::string_view path, unsigned status,
+                           std::size_t bytes, std::string_view reaction, bool has_reaction) {
     std::string line;
-    line.reserve(128);
+    line.reserve(160);
+    AppendTime(line, time);
     AppendSafe(line, address, kAddressBytes);
     line += " \"";
     AppendSafe(line, method, kMethodBytes);

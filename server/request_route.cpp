@@ -1,5 +1,8 @@
 #include "server/request_route.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zentavir::balancer {
 namespace {
 
@@ -20,7 +23,16 @@ constexpr PathRoute kPathRoutes[] = {
 std::span<const PathRoute> PathRoutes() { return kPathRoutes; }
 
 RequestRoute RouteRequest(std::string_view method, std::string_view path, bool has_reaction) {
-    if (method != "GET" && method != "HEAD") return {405, ServicePage::kNotAllowed};
+    if (method != "GET" && method != "HEAD") {
+        // A program on another origin asks before it sends a header of its own: the API says
+        // what it takes, and answers any other method in its own shape.
+        const bool api = path.starts_with("/api/") &&
+                         std::any_of(std::begin(kPathRoutes), std::end(kPathRoutes),
+                                     [&](const PathRoute& route) { return route.path == path; });
+        if (!api) return {405, ServicePage::kNotAllowed};
+        if (method == "OPTIONS") return {204, ServicePage::kApiPreflight};
+        return {405, ServicePage::kApiNotAllowed};
+    }
     for (const PathRoute& route : kPathRoutes) {
         if (route.path == path) return {200, has_reaction ? route.page : route.without_reaction};
     }

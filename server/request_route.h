@@ -15,8 +15,10 @@ enum class ServicePage {
     kFile,        ///< a file served as it is: style sheet, icon, API description
     kNotFound,
     kNotAllowed,
-    kHealth,   ///< whether the service takes work ("ok"), or is stopping
-    kMetrics,  ///< its counters, in the Prometheus text format
+    kApiNotAllowed,  ///< the JSON API's 405, in JSON, readable from a page of any origin
+    kApiPreflight,   ///< the JSON API's answer to a CORS preflight (OPTIONS): 204
+    kHealth,         ///< whether the service takes work ("ok"), or is stopping
+    kMetrics,        ///< its counters, in the Prometheus text format
 };
 
 /// Where a request goes: the status and the page to answer with.
@@ -40,7 +42,8 @@ std::span<const PathRoute> PathRoutes();
 
 /// Routes a request by its method, its path (without the query) and whether its query has a
 /// "reaction" argument: GET and HEAD of a path in PathRoutes() get its page (200); any other
-/// path is not found (404) and any other method not allowed (405).
+/// path is not found (404) and any other method not allowed (405). On the JSON API's paths
+/// (under /api/), OPTIONS is a CORS preflight (204) and the 405 is the API's own, in JSON.
 RequestRoute RouteRequest(std::string_view method, std::string_view path, bool has_reaction);
 
 }  // namespace zentavir::balancer

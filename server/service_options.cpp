@@ -36,7 +36,8 @@ people in a browser, for the Зентавир tool and for programs:
   GET /healthz                     200 "ok" while it takes work, 503 "stopping" once stopping
   GET /metrics                     its counters in the Prometheus text format
 
-Other paths answer 404, other methods 405.
+Other paths answer 404, other methods 405 (the JSON API answers OPTIONS, a
+browser's preflight, with 204).
 
 Options:
   --bind ADDRESS         address to listen on, IPv4 or IPv6 (default 127.0.0.1; 0.0.0.0 for

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/plain_notation.h"
+
 namespace zentavir {
 namespace {
 
@@ -74,6 +76,37 @@ Text Utf8ToText(std::string_view utf8) {
     text.reserve(utf8.size());
     for (auto it = utf8.begin(); it != utf8.end();) {
         text += ToCodePage(utf8::unchecked::next(it));
+    }
+    return text;
+}
+
+Text TypedUtf8ToText(std::string_view utf8) {
+    if (!utf8::is_valid(utf8.begin(), utf8.end())) return {};
+    Text text;
+    text.reserve(utf8.size() + 2);
+    for (auto it = utf8.begin(); it != utf8.end();) {
+        const auto code = static_cast<char32_t>(utf8::unchecked::next(it));
+        const char byte = ToCodePage(code);
+        if (byte != kDefaultCharacter || code == U'?') {
+            text += byte;
+        } else if (const char plain = PlainCharacter(code)) {
+            text += plain;
+        } else if (const std::string_view phase = PhaseOfMark(code); !phase.empty()) {
+            text += phase;
+        } else if (const char first = FromSuperscript(code)) {
+            // A run of superscripts is one charge: "Fe³⁺" is "Fe{3+}".
+            text += '{';
+            text += first;
+            for (auto next = it; next != utf8.end(); it = next) {
+                const char more =
+                    FromSuperscript(static_cast<char32_t>(utf8::unchecked::next(next)));
+                if (more == 0) break;
+                text += more;
+            }
+            text += '}';
+        } else {
+            text += kDefaultCharacter;
+        }
     }
     return text;
 }

@@ -8,6 +8,7 @@
 
 #include "app/cli/cli_arguments.h"
 #include "app/cli/press_reaction.h"
+#include "app/cli/standard_input.h"
 #include "app/cli/standard_streams.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/worksheet.h"
@@ -29,15 +30,17 @@ the window's "Уравнять" button does: visits the home site, asks the bala
 the equation out of its answer. Words are joined by spaces, so H2 + O2 = H2O needs no quotes;
 after "--" a reaction may begin with "-".
 
-Without REACTION, standard input is a worksheet: each line is balanced on its own and gives
-exactly one line of output (empty for a blank line or a failed request); errors and reasons go
-to standard error as "line N: ...".
+Without REACTION, standard input is a worksheet (a file or a pipe; on a terminal this text is
+printed instead): each line is balanced on its own and gives exactly one line of output (empty
+for a blank line or a failed request); errors, reasons and hints go to standard error as
+"line N: ...".
 
   exit 0  every reaction balanced: the equation on standard output
-  exit 1  "Fail" on standard output: the service could not balance a reaction (its reason on
-          standard error)
-  exit 2  a request failed or its answer held no equation (the error on standard error), the
-          balancing service inside the command could not start, or the command line is wrong
+  exit 1  "Fail" on standard output: the service could not balance a reaction (its reason,
+          and its hint when it gives one, on standard error)
+  exit 2  a request failed or its answer held no equation (the error, with the host asked, on
+          standard error), the balancing service inside the command could not start, or the
+          command line is wrong (no reaction on a terminal included)
 
 Options:
   --help     print this text
@@ -47,8 +50,8 @@ Environment:
   ZENTAVIR_BALANCE_HOST  balancing service, host or host:port (a zentavir-service, e.g. in a lab)
   ZENTAVIR_HOME_HOST     home site visited first, host or host:port
   With neither set, the command runs our balancing service inside its own process, on
-  127.0.0.1 at a port the system picks. With either set, nothing is started; the other one
-  defaults to 127.0.0.1:8731.
+  127.0.0.1 at a port the system picks. With either set, nothing is started; the other one is
+  the same host (a zentavir-service answers both).
 )";
 
 // True when --version stands anywhere before "--", as --help may.
@@ -70,6 +73,11 @@ int Run(const std::vector<std::string_view>& arguments) {
         std::cout << kUsage;
         return 0;
     }
+    // Nobody types a worksheet into a terminal by chance: waiting for one would look like a hang.
+    if (!read.reaction && StandardInputIsTerminal()) {
+        std::cerr << kUsage;
+        return static_cast<int>(PressResult::kError);
+    }
     PressHosts press_hosts = PressHosts::FromEnvironment();
     const ServiceHosts hosts = press_hosts.ForPress();
     HttpClient IdHTTP1;
@@ -79,6 +87,7 @@ int Run(const std::vector<std::string_view>& arguments) {
     const CliPress press = PressReaction(*read.reaction, IdHTTP1, hosts);
     if (press.result != PressResult::kError) std::cout << press.shown << '\n';
     if (!press.message.empty()) std::cerr << press.message << '\n';
+    if (!press.hint.empty()) std::cerr << press.hint << '\n';
     return static_cast<int>(press.result);
 }
 

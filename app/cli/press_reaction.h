@@ -19,6 +19,9 @@ struct CliPress {
     /// For standard error: the error, or the service's reason for "Fail" (empty when its page
     /// gives none). UTF-8, safe to print.
     std::string message;
+    /// For standard error after the reason: the service's hint to a "Fail" ("Может быть, вы
+    /// имели в виду H2O?"), empty when its page gives none. UTF-8, safe to print.
+    std::string hint;
 };
 
 /// One press of the window's button for `reaction` (UTF-8), with boxes of its own: an error is

@@ -45,6 +45,7 @@ PressResult RunWorksheet(std::istream& in, std::ostream& out, std::ostream& err,
         const CliPress press = PressReaction(line, IdHTTP1, hosts);
         out << press.shown << '\n' << std::flush;
         if (!press.message.empty()) err << "line " << number << ": " << press.message << '\n';
+        if (!press.hint.empty()) err << "line " << number << ": " << press.hint << '\n';
         worst = std::max(worst, press.result);
     }
     return worst;

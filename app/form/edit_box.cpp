@@ -6,7 +6,7 @@ namespace zentavir {
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {}
 
-Text EditBox::GetText() const { return WidgetTextToText(text()); }
+Text EditBox::GetText() const { return TypedWidgetTextToText(text()); }
 
 void EditBox::SetText(const Text& text) { setText(TextToWidgetText(text)); }
 

@@ -13,7 +13,8 @@ class EditBox : public QLineEdit, public TextBox {
   public:
     explicit EditBox(QWidget* parent = nullptr);
 
-    /// The field's text in Windows-1251.
+    /// The field's text in Windows-1251, with the plain equivalent of what the code page lacks
+    /// (H₂O is H2O, → is =), as the service reads it.
     Text GetText() const override;
     /// Shows `text` (Windows-1251) in the field.
     void SetText(const Text& text) override;

@@ -15,8 +15,8 @@ namespace zentavir {
 /// is decided here. A service started here lives as long as this object.
 class PressHosts {
   public:
-    /// With ZENTAVIR_BALANCE_HOST or ZENTAVIR_HOME_HOST set: the hosts they give (the other
-    /// one built in), and nothing is started. With neither: the service inside this process,
+    /// With ZENTAVIR_BALANCE_HOST or ZENTAVIR_HOME_HOST set: the hosts they give (one of them
+    /// names both), and nothing is started. With neither: the service inside this process,
     /// not started yet. Throws std::invalid_argument, naming the variable, for a value that is
     /// not a host.
     static PressHosts FromEnvironment();

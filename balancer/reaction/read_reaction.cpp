@@ -34,7 +34,17 @@ constexpr std::string_view kMarks[] = {"(s)", "(l)", "(g)", "(aq)", "\xE2\x86\x9
 // Unwinds the reader from any depth; turned into the Refusal at the top.
 struct ReadFailure {
     Refusal refusal;
+    std::vector<ChargeReading> readings;  ///< for an unclear charge: each way to read it
 };
+
+// The text without its white space: a charge as the tool sends it, "{2 + }", is "{2+}".
+std::string WithoutSpace(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (!IsSpace(c)) out += c;
+    }
+    return out;
+}
 
 class Reader {
   public:
@@ -92,7 +102,7 @@ class Reader {
         refusal.species = ShownSafely(refusal.species);
         refusal.hint = ShownSafely(refusal.hint);
         refusal.corrected = ShownSafely(refusal.corrected);
-        throw ReadFailure{std::move(refusal)};
+        throw ReadFailure{std::move(refusal), {}};
     }
 
     [[noreturn]] void FailAt(std::size_t byte, std::string_view what, RefusalKind kind,
@@ -115,24 +125,47 @@ class Reader {
         Fail(std::move(refusal));
     }
 
-    // A charge written so that it could also be read as a count or a sign between species.
-    [[noreturn]] void FailUnclearCharge(std::size_t species_start, std::size_t sign_at) const {
-        std::string_view formula = text_.substr(species_start, sign_at - species_start);
+    // A charge written so that it could also be read as a count or a sign between species:
+    // "Fe3+ + e", "MnO4-". The digits before the sign may be the count, the charge or some of
+    // each ("SO42-": SO4{2-} or SO{42-} or SO42{-}), which only balancing can tell; so the
+    // refusal guesses no hint, and the reading that balances is found by the balancer's door
+    // from `readings`. `formula_end` is where the formula (with its marks) ends, `sign_at` the
+    // sign.
+    [[noreturn]] void FailUnclearCharge(std::size_t species_start, std::size_t formula_end,
+                                        std::size_t sign_at) const {
+        const std::string formula(text_.substr(species_start, formula_end - species_start));
+        const char sign = text_[sign_at];
         std::size_t digits = formula.size();
         while (digits > 0 && IsAsciiDigit(formula[digits - 1])) --digits;
-        std::string hint = std::string(formula.substr(0, digits)) + "{" +
-                           std::string(formula.substr(digits)) + text_[sign_at] + "}";
-        Refusal refusal{.kind = RefusalKind::kUnclearCharge,
-                        .reason = "заряд у «" + std::string(formula) + text_[sign_at] +
-                                  "» записан неясно: пишите его в фигурных скобках, как " + hint +
-                                  ", или после ^, как " + std::string(formula.substr(0, digits)) +
-                                  "^" + std::string(formula.substr(digits)) + text_[sign_at],
-                        .species = std::string(formula) + text_[sign_at],
-                        .position = CharacterNumber(sign_at)};
-        refusal.corrected = std::string(text_.substr(0, species_start)) + hint +
-                            std::string(text_.substr(sign_at + 1));
-        refusal.hint = std::move(hint);
-        Fail(std::move(refusal));
+        const std::string written = formula + sign;
+        std::string reason = "заряд у «" + written + "» записан неясно: ";
+        reason += digits == formula.size()
+                      ? "пишите его в фигурных скобках, как " + formula + "{" + sign +
+                            "}, или после ^, как " + formula + "^" + sign
+                      : "цифры перед знаком читаются и как индекс, и как заряд; пишите заряд в "
+                        "фигурных скобках, как Fe{3+} или SO4{2-}, или после ^, как Fe^3+";
+        ReadFailure failure{Refusal{.kind = RefusalKind::kUnclearCharge,
+                                    .reason = ShownSafely(reason),
+                                    .species = ShownSafely(written),
+                                    .position = CharacterNumber(sign_at)},
+                            {}};
+        // The charge takes the last digit first (Fe{3+}, SO4{2-}), then none (MnO4{-}), then
+        // more; a charge is never above 999 nor begins with 0.
+        const std::size_t trailing = formula.size() - digits;
+        for (const std::size_t taken :
+             {std::size_t{1}, std::size_t{0}, std::size_t{2}, std::size_t{3}}) {
+            if (taken > trailing || (taken > 0 && formula[formula.size() - taken] == '0')) {
+                continue;
+            }
+            const std::size_t split = formula.size() - taken;
+            std::string species =
+                formula.substr(0, split) + "{" + formula.substr(split) + sign + "}";
+            std::string text = std::string(text_.substr(0, species_start)) + species +
+                               WithoutSpace(text_.substr(formula_end, sign_at - formula_end)) +
+                               std::string(text_.substr(sign_at + 1));
+            failure.readings.push_back({std::move(text), std::move(species)});
+        }
+        throw failure;
     }
 
     // Length in bytes of the arrow that starts here, white space inside it included; 0 if none.
@@ -166,11 +199,11 @@ class Reader {
         return 0;
     }
 
-    // The species written from `start`: up to white space, an arrow or a "+" outside braces.
+    // The species written from `start`: up to an arrow, or white space or a "+" outside braces.
     std::string_view SpeciesTokenFrom(std::size_t start) const {
         std::size_t end = start;
         int braces = 0;
-        while (end < text_.size() && !IsSpace(text_[end]) && text_[end] != '=' &&
+        while (end < text_.size() && !(IsSpace(text_[end]) && braces <= 0) && text_[end] != '=' &&
                text_[end] != '<' &&
                !(text_[end] == '-' && end + 1 < text_.size() && text_[end + 1] == '>')) {
             if (text_[end] == '{') ++braces;
@@ -228,21 +261,38 @@ class Reader {
         return 0;
     }
 
-    // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}"; 0 if none.
+    // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}", white space
+    // allowed inside (the tool sends "{3+}" as "{3 + }"); 0 if none.
     std::size_t BracedChargeLength() const {
         if (Peek() != '{') return 0;
         std::size_t i = 1;
+        const auto skip_space = [&] {
+            while (IsSpace(Peek(i))) ++i;
+        };
+        skip_space();
         const bool sign_first = IsSign(Peek(i));
-        if (sign_first) ++i;
+        if (sign_first) {
+            ++i;
+            skip_space();
+        }
         while (IsAsciiDigit(Peek(i))) ++i;
+        skip_space();
         if (!sign_first) {
             if (!IsSign(Peek(i))) return 0;
             ++i;
+            skip_space();
         }
         return Peek(i) == '}' ? i + 1 : 0;
     }
 
+    // White space inside a charge: the tool writes a space on each side of every "+", so
+    // "Fe^3+" reaches the service as "Fe^3 + " and "Fe{3+}" as "Fe{3 + }".
+    void SkipSpaceInCharge() {
+        while (IsSpace(Peek())) ++at_;
+    }
+
     // charge := "{" value "}" | "^" value | "^{" value "}"   value := digits? sign | sign digits?
+    // White space may stand around the sign.
     long ReadCharge() {
         const std::size_t start = at_;
         bool braced = BracedChargeLength() != 0;
@@ -251,11 +301,16 @@ class Reader {
             braced = BracedChargeLength() != 0;
         }
         if (braced) ++at_;
+        SkipSpaceInCharge();
         std::size_t digits_at = at_;
         int sign = 0;
         if (IsSign(Peek())) {
             sign = Peek() == '+' ? 1 : -1;
-            digits_at = ++at_;
+            ++at_;
+            const std::size_t after_sign = at_;
+            SkipSpaceInCharge();
+            if (!braced && !IsAsciiDigit(Peek())) at_ = after_sign;  // the space after "^+"
+            digits_at = at_;
         }
         std::uint64_t size = 0;
         while (IsAsciiDigit(Peek()) && size <= kMaxCount) {
@@ -266,6 +321,7 @@ class Reader {
             FailAt(digits_at, "заряд не может начинаться с 0", RefusalKind::kUnreadable);
         }
         if (sign == 0) {
+            SkipSpaceInCharge();
             if (!IsSign(Peek())) {
                 FailAt(at_, "после ^ ожидался заряд со знаком, как Fe^3+ или OH^-",
                        RefusalKind::kUnreadable);
@@ -277,6 +333,7 @@ class Reader {
             FailAt(start, "заряд больше 1000000000", RefusalKind::kCountTooLarge);
         }
         if (braced) {
+            SkipSpaceInCharge();
             if (Peek() != '}') {
                 FailAt(at_, "заряд закрывается скобкой «}»", RefusalKind::kUnreadable);
             }
@@ -415,6 +472,33 @@ class Reader {
 
     bool AtSpeciesEnd() const { return AtEnd() || Peek() == '+' || ArrowLength() != 0; }
 
+    // What may begin a species: a coefficient, a formula or the electron.
+    bool AtSpeciesStart() const {
+        const char c = Peek();
+        return IsAsciiCapital(c) || IsAsciiDigit(c) || AtElectron() ||
+               (IsOpening(c) && BracedChargeLength() == 0 && MarkLength() == 0);
+    }
+
+    // White space between two species where no sign stands reads as "+": a "+" left unencoded
+    // in a query ("?reaction=H2+O2=H2O") arrives as a space.
+    bool SpaceStandsForPlus() const {
+        return at_ > 0 && IsSpace(text_[at_ - 1]) && AtSpeciesStart();
+    }
+
+    // Phase marks after a species, also after white space: "H2(g)", "H2 (g)", "CO2↑".
+    void SkipMarks() {
+        while (true) {
+            const std::size_t before = at_;
+            SkipSpace();
+            if (const std::size_t mark = MarkLength()) {
+                at_ += mark;
+                continue;
+            }
+            at_ = before;
+            return;
+        }
+    }
+
     // The electron: "e", "e-", "e{-}", "e^-" or "e⁻" (made "e{-}" by MakeReadable).
     bool AtElectron() const { return Peek() == 'e' && !IsAsciiLetter(Peek(1)); }
 
@@ -440,17 +524,19 @@ class Reader {
             species.formula = ReadFormula();
             species.side = side;
             if (AtCharge()) species.charge = ReadCharge();
-            species.written = std::string(text_.substr(start, at_ - start));
+            species.written = WithoutSpace(text_.substr(start, at_ - start));
         }
-        while (const std::size_t mark = MarkLength()) at_ += mark;
+        const std::size_t formula_end = at_;
+        SkipMarks();
         SkipSpace();
         if (IsSign(Peek()) && ArrowLength() == 0 && !species.formula.empty()) {
             const std::size_t sign_at = at_;
             ++at_;
             SkipSpace();
-            if (Peek() == '-' || AtSpeciesEnd()) FailUnclearCharge(start, sign_at);
+            if (Peek() == '-' || AtSpeciesEnd()) FailUnclearCharge(start, formula_end, sign_at);
             at_ = sign_at;
         }
+        if (SpaceStandsForPlus()) return species;
         if (IsAsciiSmall(Peek()) && !species.formula.empty()) {
             FailAt(at_, "символы элементов начинаются с заглавной буквы", RefusalKind::kSmallLetter,
                    start, Capitalized(SpeciesTokenFrom(start)));
@@ -477,11 +563,14 @@ class Reader {
                 Fail({.kind = RefusalKind::kTooManySpecies,
                       .reason = "в реакции больше " + std::to_string(kMaxSpecies) + " веществ"});
             }
-            if (Peek() != '+') break;
-            ++at_;
-            SkipSpace();
-            if (AtSpeciesEnd()) {
-                FailAt(at_, "после «+» ожидалось вещество", RefusalKind::kUnreadable);
+            if (Peek() == '+') {
+                ++at_;
+                SkipSpace();
+                if (AtSpeciesEnd()) {
+                    FailAt(at_, "после «+» ожидалось вещество", RefusalKind::kUnreadable);
+                }
+            } else if (!SpaceStandsForPlus()) {
+                break;
             }
         }
         if (side == Side::kLeft) {
@@ -553,6 +642,17 @@ OrRefusal<Reaction> ReadReaction(std::string_view text) {
     } catch (ReadFailure& failure) {
         return std::move(failure.refusal);
     }
+}
+
+std::vector<ChargeReading> UnclearChargeReadings(std::string_view text) {
+    if (TypedLength(text) > kMaxReactionBytes) return {};
+    const ReadableText readable = MakeReadable(text);
+    try {
+        Reader(text, readable).Read();
+    } catch (ReadFailure& failure) {
+        return std::move(failure.readings);
+    }
+    return {};
 }
 
 }  // namespace zentavir::balancer

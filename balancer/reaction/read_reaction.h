@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "balancer/reaction/reaction.h"
 
@@ -30,11 +31,24 @@ inline constexpr int kMaxNesting = 32;
 ///   electron := "e" ("-" | charge)?    the charge −1 only: e, e-, e{-}, e^-
 ///   mark     := "(s)" | "(l)" | "(g)" | "(aq)" | "↑" | "↓"
 ///
-/// White space may stand around signs and arrows, inside an arrow and after a coefficient.
-/// Coefficients and marks are left out: the service finds its own coefficients. A charge written
-/// so that it could be a count or a sign ("Fe3+ + e") is refused with a hint ("Fe{3+}"). The
-/// reader takes charges and electrons; it is the tool's answer page that refuses them, as the
-/// tool cannot show them.
+///   charge   := "{" value "}" | "^" value | "^{" value "}"   value := digits? sign | sign digits?
+///
+/// White space may stand around signs and arrows, after a coefficient, before a phase and around
+/// the sign of a charge (the tool sends "Fe{3+}" as "Fe{3 + }"); between two species where no
+/// sign stands it reads as "+" ("H2 O2 = H2O"). Coefficients are ignored.
 OrRefusal<Reaction> ReadReaction(std::string_view text);
+
+/// One way to read a charge that is written unclearly.
+struct ChargeReading {
+    std::string text;     ///< the whole reaction with that charge in braces
+    std::string species;  ///< the species so written, as "SO4{2-}"
+};
+
+/// For a reaction that ReadReaction refuses for a charge written so that its digits could be the
+/// count or the charge ("MnO4-", "SO42-", "Fe3+ + e"): the reaction with that one charge in
+/// braces, once for each way of splitting the digits before its sign, the likelier first
+/// ("SO4{2-}", "SO42{-}", "SO{42-}"). Empty for any other reaction. Only balancing can tell
+/// which reading is meant; a reading may hold the next unclear charge.
+std::vector<ChargeReading> UnclearChargeReadings(std::string_view text);
 
 }  // namespace zentavir::balancer

@@ -7,6 +7,7 @@
 
 #include "balancer/reaction/elements.h"
 #include "text/ascii.h"
+#include "text/plain_notation.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -82,31 +83,6 @@ char LatinSmall(char32_t code) {
     }
 }
 
-bool IsArrow(char32_t code) {
-    return code == U'→' || code == U'⟶' || code == U'⇒' || code == U'⇌' || code == U'⇄' ||
-           code == U'↔' || code == U'⟷';
-}
-
-// The ASCII form of a superscript digit or sign, or 0.
-char FromSuperscript(char32_t code) {
-    switch (code) {
-        case U'⁰':
-            return '0';
-        case U'¹':
-            return '1';
-        case U'²':
-            return '2';
-        case U'³':
-            return '3';
-        case U'⁺':
-            return '+';
-        case U'⁻':
-            return '-';
-        default:
-            return code >= U'⁴' && code <= U'⁹' ? static_cast<char>('4' + (code - U'⁴')) : 0;
-    }
-}
-
 bool IsLetter(char32_t code) {
     return (code < 0x80 && IsAsciiLetter(static_cast<char>(code))) ||
            (code >= U'Ѐ' && code <= U'ӿ');
@@ -151,10 +127,7 @@ class ReadableTextWriter {
         if (c.code < 0x80) return static_cast<char>(c.code);
         if (const char capital = LatinCapital(c.code)) return capital;
         if (const char small = LatinSmall(c.code)) return SmallInPlace(small, at + c.length);
-        if (IsArrow(c.code)) return '=';
-        if (c.code == U'−') return '-';
-        if (c.code >= U'₀' && c.code <= U'₉') return static_cast<char>('0' + (c.code - U'₀'));
-        return 0;
+        return PlainCharacter(c.code);
     }
 
     // A look-alike small letter is read as Latin only where that is the one reading.

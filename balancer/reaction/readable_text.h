@@ -22,8 +22,8 @@ struct ReadableText {
 /// - the Cyrillic small letters а е к о р с у become Latin only where no other reading exists:
 ///   right after a capital when the two make an element symbol (Nа is Na), and е standing
 ///   alone as the electron; anywhere else they stay, and the reader refuses them;
-/// - the arrows → ⟶ ⇒ ⇌ ⇄ ↔ ⟷ become "=", and the minus sign − becomes "-";
-/// - subscript digits ₀–₉ become digits (H₂O is H2O);
+/// - the arrows → ⟶ ⇒ ⇌ ⇄ ↔ ⟷ become "=", the minus sign − and the dashes "-", the middle
+///   dots ∙ ⋅ • "*", and subscript digits ₀–₉ digits (H₂O is H2O): text/plain_notation.h;
 /// - a run of superscript digits and signs becomes a charge in braces (Fe³⁺ is Fe{3+}).
 /// Everything else, bytes that are not UTF-8 included, is kept as it is.
 ReadableText MakeReadable(std::string_view typed);

@@ -56,6 +56,8 @@ enum class RefusalKind {
     kOutOfTime,
     // The service had no room for another long search.
     kBusy,
+    // The JSON API was asked with a method other than GET, HEAD and OPTIONS.
+    kMethodNotAllowed,
 };
 
 /// What a kind of refusal is called for programs and what it counts as.
@@ -129,6 +131,8 @@ constexpr RefusalKindRow RefusalKindRowOf(RefusalKind kind) {
             return {.code = "out-of-time", .outcome = BalanceOutcome::kSearchTime};
         case kBusy:
             return {.code = "busy", .outcome = std::nullopt};
+        case kMethodNotAllowed:
+            return {.code = "method-not-allowed", .outcome = std::nullopt};
     }
     return {.code = {}, .outcome = std::nullopt, .sent_as_json = false};
 }

@@ -61,5 +61,26 @@ TEST(VisibleText, OneTidyLinePerBlock) {
     EXPECT_EQ(VisibleText(""), "");
 }
 
+TEST(FailureHint, IsTheVisibleTextOfTheHintElement) {
+    struct Case {
+        std::string page;  ///< Windows-1251, as the status box holds it
+        std::string hint;
+    };
+    const Case cases[] = {
+        // Our service's refusal, its Russian in Windows-1251: "Может быть, вы имели в виду".
+        {"<p id=\"why\"><span hidden>error: </span>No.</p><p class=\"hint\">\xCC\xEE\xE6\xE5\xF2 "
+         "\xE1\xFB\xF2\xFC, \xE2\xFB \xE8\xEC\xE5\xEB\xE8 \xE2 \xE2\xE8\xE4\xF3 <a "
+         "href=\"/?reaction=H2%2BO2%3DH2O\">H2O</a>?</p></section><footer>Done</footer>",
+         "\xCC\xEE\xE6\xE5\xF2 \xE1\xFB\xF2\xFC, \xE2\xFB \xE8\xEC\xE5\xEB\xE8 \xE2 "
+         "\xE2\xE8\xE4\xF3 H2O?"},
+        // Any element, its text on one line, references decoded.
+        {"<DIV class=\"hint\">try\n  <b>Fe{3+}</b><br>&amp; more</DIV><p>after</p>",
+         "try Fe{3+} & more"},
+        {"<p>error: no hint</p><footer>Done</footer>", ""},
+        {"<p class=\"hint\">never closed", "never closed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FailureHint(c.page), c.hint) << c.page;
+}
+
 }  // namespace
 }  // namespace zentavir

@@ -102,6 +102,8 @@ class Unit1Test : public QObject {
     void press();
     void window_goes_on_after_an_error_box();
     void balances_with_the_service_inside();
+    void sends_what_the_code_page_lacks_in_its_plain_form_data();
+    void sends_what_the_code_page_lacks_in_its_plain_form();
     void service_inside_that_cannot_start_shows_the_error_box();
 };
 
@@ -326,6 +328,46 @@ void Unit1Test::balances_with_the_service_inside() {
     QCOMPARE(form.Edit1->text(), u"Н2+О2=Н2О"_qs);
     QTest::keyClick(form.Edit1, Qt::Key_Return);
     QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), QByteArray("2H2+O2=2H2O"));
+    QVERIFY(!closer.Seen());
+}
+
+void Unit1Test::sends_what_the_code_page_lacks_in_its_plain_form_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("memo1");
+    QTest::addColumn<QByteArray>("memo2");
+
+    const QByteArray sample = QByteArray::fromStdString(Utf8ToText(kSampleLine.toStdString()));
+    QTest::newRow("subscripts") << u"H₂+O₂=H₂O"_qs << QByteArray("2H2+O2=2H2O") << QByteArray();
+    QTest::newRow("arrow") << u"Ca(OH)2 + CO2 → CaCO3 + H2O"_qs
+                           << QByteArray("Ca(OH)2+CO2=CaCO3+H2O") << QByteArray();
+    QTest::newRow("harpoons") << u"N2+H2⇌NH3"_qs << QByteArray("N2+3H2=2NH3") << QByteArray();
+    QTest::newRow("gas given off")
+        << u"Zn+HCl=ZnCl2+H2↑"_qs << QByteArray("Zn+2HCl=ZnCl2+H2") << QByteArray();
+    QTest::newRow("bullet operator")
+        << u"CuSO4∙5H2O=CuSO4+H2O"_qs << QByteArray("CuSO4(H2O)5=CuSO4+5H2O") << QByteArray();
+    // Read, and refused as every charge is: the tool cannot show one.
+    QTest::newRow("superscript charges") << u"Fe³⁺+e⁻=Fe²⁺"_qs << sample << QByteArray("Fail");
+}
+
+void Unit1Test::sends_what_the_code_page_lacks_in_its_plain_form() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, memo1);
+    QFETCH(QByteArray, memo2);
+    PressHosts hosts(EmbeddedServiceOptions());
+    TForm1 form([&hosts] { return hosts.ForPress(); });
+    const ErrorBoxCloser closer;
+    QVERIFY(Open(form));
+
+    form.Edit1->setText(typed);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->GetText()), memo1);
+    if (memo2.isEmpty()) {
+        QVERIFY(!form.Memo2->GetText().empty());  // the first cut of the answer
+    } else {
+        QCOMPARE(QByteArray::fromStdString(form.Memo2->GetText()), memo2);
+    }
+    QCOMPARE(form.Edit1->text(), typed);  // the field keeps what was typed
     QVERIFY(!closer.Seen());
 }
 

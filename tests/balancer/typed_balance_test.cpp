@@ -94,6 +94,45 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OxygenHalfInBase", "O2 + H2O + e = OH{-}", "O2+2H2O+4e=4OH{-}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tool's request writes a space on each side of every "+": a charge reaches the service
+// with them inside ("Fe{3+}" as "Fe{3 + }"), and is read as the charge it was.
+INSTANTIATE_TEST_SUITE_P(
+    AsTheToolSendsThem, ReadsAsTyped,
+    testing::Values(ReadCase{"Braces", "Fe{3 + } + e = Fe{2 + }", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"Caret", "Fe^3 +  + e^- = Fe^2 + ", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"CaretBraces", "Fe^{3 + } + e{-} = Fe^{2 + }", "Fe{3+}+e=Fe{2+}"},
+                    ReadCase{"SignFirst", "Al{ + 3} + e = Al", "Al{3+}+3e=Al"},
+                    ReadCase{"CaretSignFirst", "Fe^ + 3 + 3e = Fe", "Fe{3+}+3e=Fe"},
+                    ReadCase{"CaretSignAlone", "H^ +  + OH^- = H2O", "H{+}+OH{-}=H2O"},
+                    ReadCase{"LastSpecies", "Cu = Cu^2 +  + 2e-", "Cu=Cu{2+}+2e"},
+                    ReadCase{"Permanganate",
+                             "MnO4{-} + Fe{2 + } + H{ + } = Mn{2 + } + Fe{3 + } + H2O",
+                             "MnO4{-}+5Fe{2+}+8H{+}=Mn{2+}+5Fe{3+}+4H2O"},
+                    // Typed with spaces of its own.
+                    ReadCase{"SpacesTyped", "OH{ - } + H{ +1 } = H2O", "OH{-}+H{+}=H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SpaceForPlus, ReadsAsTyped,
+    testing::Values(
+        // A "+" left unencoded in a query arrives as a space.
+        ReadCase{"TwoFormulas", "H2 O2=H2O", "2H2+O2=2H2O"},
+        ReadCase{"WithCoefficients", "CH4 2O2=CO2 2H2O", "CH4+2O2=CO2+2H2O"},
+        ReadCase{"Electron", "Fe{3+} e=Fe{2+}", "Fe{3+}+e=Fe{2+}"},
+        ReadCase{"Group", "Zn (NH4)2SO4=ZnSO4 NH3 H2", "Zn+(NH4)2SO4=ZnSO4+2NH3+H2"},
+        ReadCase{"PhasesAfterASpace", "H2 (g) + O2 (g) = H2O (l)", "2H2+O2=2H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    DashesAndDots, ReadsAsTyped,
+    testing::Values(
+        // Word processors make "-" a dash; Windows-1251 holds the en and em dashes.
+        ReadCase{"EnDash", "OH{–} + H{+} = H2O", "OH{-}+H{+}=H2O"},
+        ReadCase{"EmDashArrow", "H2 + O2 —> H2O", "2H2+O2=2H2O"},
+        ReadCase{"BulletOperator", "CuSO4∙5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+        ReadCase{"DotOperator", "CuSO4⋅5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
     const char* name;
     std::string typed;
@@ -137,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "NaCl = Na + Cl2", 4},
         RefusedCase{"BothCapitals", "MG + O2 = MgO", "unknown-symbol", "Mg", "", 1},
         RefusedCase{"UnknownSymbol", "H2+O2=H2Q", "unknown-symbol", "", "", 9},
-        RefusedCase{"UnclearCharge", "Fe3+ + e = Fe2+", "unclear-charge", "Fe{3+}", "", 4},
-        RefusedCase{"UnclearMinus", "OH- + H{+} = H2O", "unclear-charge", "OH{-}", "", 3},
+        RefusedCase{"UnclearCharge", "Fe3+ + e = Fe2+", "unclear-charge", "Fe{3+}, Fe{2+}",
+                    "Fe{3+} + e = Fe{2+}", 4},
+        RefusedCase{"UnclearMinus", "OH- + H{+} = H2O", "unclear-charge", "OH{-}",
+                    "OH{-} + H{+} = H2O", 3},
         RefusedCase{"ChargeNotConserved", "Fe{3+} = Fe{2+}", "charge-unbalanced", "", "", 0},
         RefusedCase{"NoArrow", "H2 + O2", "no-arrow", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -163,6 +204,39 @@ TEST(RefusalText, NeverEchoesBidirectionalControls) {
         EXPECT_NE((refusal.reason + refusal.hint).find(replaced), std::string::npos)
             << refusal.reason;
     }
+}
+
+// A charge without braces: its digits are read as the charge only where the reaction balances
+// that way, and no hint is offered where no reading balances.
+INSTANTIATE_TEST_SUITE_P(
+    SloppyIons, RefusedAsTyped,
+    testing::Values(
+        RefusedCase{"PermanganateHalf", "MnO4-+H++e=Mn2++H2O", "unclear-charge",
+                    "MnO4{-}, H{+}, Mn{2+}", "MnO4{-}+H{+}+e=Mn{2+}+H2O", 5},
+        RefusedCase{"Sulphate", "SO42-+Ba2+=BaSO4", "unclear-charge", "SO4{2-}, Ba{2+}",
+                    "SO4{2-}+Ba{2+}=BaSO4", 5},
+        RefusedCase{"Phosphate", "Ca2+ + PO43- = Ca3(PO4)2", "unclear-charge", "Ca{2+}, PO4{3-}",
+                    "Ca{2+} + PO4{3-} = Ca3(PO4)2", 4},
+        RefusedCase{"Ammonium", "NH4+ + OH- = NH3 + H2O", "unclear-charge", "NH4{+}, OH{-}",
+                    "NH4{+} + OH{-} = NH3 + H2O", 4},
+        // Cu2{+} + e = 2Cu balances too: the digit as the charge comes first.
+        RefusedCase{"CopperBothWays", "Cu2+ + 2e = Cu", "unclear-charge", "Cu{2+}",
+                    "Cu{2+} + 2e = Cu", 4},
+        // As the tool's request sends it, a space on each side of every "+".
+        RefusedCase{"ThroughTheTool", "MnO4- + H +  + e = Mn2 +  + H2O", "unclear-charge",
+                    "MnO4{-}, H{+}, Mn{2+}", "MnO4{-} + H{+}  + e = Mn{2+}  + H2O", 5},
+        // No reading balances (no electron takes the charge): no hint.
+        RefusedCase{"NoReadingBalances", "Fe3+ = Fe2+", "unclear-charge", "", "", 4},
+        RefusedCase{"NoReadingBalancesEither", "SO42- + H2O = H2SO4", "unclear-charge", "", "", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnclearCharge, ReasonSuggestsNoReadingOfItsDigits) {
+    const auto answer = BalanceTyped("MnO4- + H{+} + e = Mn{2+} + H2O");
+    ASSERT_TRUE(std::holds_alternative<Refusal>(answer));
+    const Refusal& refusal = std::get<Refusal>(answer);
+    EXPECT_EQ(refusal.species, "MnO4-");
+    EXPECT_EQ(refusal.reason.find("MnO{4-}"), std::string::npos) << refusal.reason;
+    EXPECT_EQ(refusal.hint, "MnO4{-}");
 }
 
 TEST(ChargeRefusal, NamesTheChargedSpecies) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+#include <string_view>
+
 #include "tests/harness/service_process.h"
 #include "tests/reactions/reactions_table.h"
 
@@ -64,6 +67,139 @@ TEST(CliEndToEnd, WhatUsersTypeAsTheyTypeIt) {
         const support::Finished outcome = RunCli(service.port(), c.typed);
         EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
+    }
+}
+
+// Characters that Windows-1251 lacks reach the service in the plain form it reads, where
+// they used to become "?".
+TEST(CliEndToEnd, CharactersBeyondTheCodePage) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"H₂+O₂=H₂O", "2H2+O2=2H2O"},
+             Case{"Ca(OH)2 + CO2 → CaCO3 + H2O", "Ca(OH)2+CO2=CaCO3+H2O"},
+             Case{"N2+H2⇌NH3", "N2+3H2=2NH3"},
+             Case{"Zn+HCl=ZnCl2+H2↑", "Zn+2HCl=ZnCl2+H2"},
+             Case{"AgNO3+NaCl=AgCl↓+NaNO3", "AgNO3+NaCl=AgCl+NaNO3"},
+             Case{"C₂H₅OH + O₂ ⟶ CO₂ + H₂O", "C2H5OH+3O2=2CO2+3H2O"},
+             Case{"CuSO4∙5H2O = CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+             Case{"CuSO4⋅5H2O ⇒ CuSO4 + H2O", "CuSO4(H2O)5=CuSO4+5H2O"},
+             // Held by the code page, sent as its own byte, read as "-" by the service.
+             Case{"H2 + O2 –> H2O", "2H2+O2=2H2O"},
+         }) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, std::string(c.shown) + "\n") << c.typed << outcome.err;
+        EXPECT_EQ(outcome.exit_code, 0) << c.typed;
+    }
+}
+
+// Every notation of charges and the electron that the web page reads, sent through the tool's
+// request form, which writes "+" as " + ": the service reads the charges and its page gives
+// the tool the answer it has for ions, the reason that sends them to the web page, with the
+// balance they get there as the hint.
+TEST(CliEndToEnd, IonsInEveryNotationThroughTheToolsRequest) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* charged;   // as the reason names the charged species
+        const char* equation;  // the balance that the hint gives
+    };
+    for (const Case& c : {
+             Case{"Fe{3+}+e=Fe{2+}", "Fe{3+}, e, Fe{2+}", "Fe{3+}+e=Fe{2+}"},
+             Case{"Fe^3+ + e^- = Fe^2+", "Fe^3+, e, Fe^2+", "Fe{3+}+e=Fe{2+}"},
+             Case{"Fe^{3+} + e{-} = Fe^{2+}", "Fe^{3+}, e, Fe^{2+}", "Fe{3+}+e=Fe{2+}"},
+             Case{"Fe³⁺ + e⁻ = Fe²⁺", "Fe{3+}, e, Fe{2+}", "Fe{3+}+e=Fe{2+}"},
+             Case{"Al{+3} + e- = Al", "Al{+3}, e", "Al{3+}+3e=Al"},
+             Case{"Fe^+3 + e = Fe", "Fe^+3, e", "Fe{3+}+3e=Fe"},
+             Case{"H^+ + OH^- = H2O", "H^+, OH^-", "H{+}+OH{-}=H2O"},
+             Case{"Ba{2+} + SO4{2-} = BaSO4↓", "Ba{2+}, SO4{2-}", "Ba{2+}+SO4{2-}=BaSO4"},
+             Case{"Cu = Cu^2+ + 2e-", "Cu^2+, e", "Cu=Cu{2+}+2e"},
+             Case{"Cu{2+} + е = Cu", "Cu{2+}, e", "Cu{2+}+2e=Cu"},  // a Cyrillic е
+             Case{"MnO4{-}+Fe{2+}+H{+}=Mn{2+}+Fe{3+}+H2O", "MnO4{-}, Fe{2+}, H{+}, Mn{2+}, Fe{3+}",
+                  "MnO4{-}+5Fe{2+}+8H{+}=Mn{2+}+5Fe{3+}+4H2O"},
+         }) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, "Fail\n") << c.typed;
+        EXPECT_EQ(outcome.exit_code, 1) << c.typed;
+        EXPECT_EQ(outcome.err, std::string("error: Уравнять не удалось: заряды (") + c.charged +
+                                   ") программа показать не может: ионы и электроны с зарядами "
+                                   "показывает веб-страница сервиса.\nИоны и электроны уравнивает "
+                                   "веб-страница: " +
+                                   c.equation + "\n")
+            << c.typed;
+    }
+    // Charges that do not balance get the reason of the balance, as on the web page.
+    const support::Finished outcome = RunCli(service.port(), "Fe{3+}=Fe{2+}");
+    EXPECT_EQ(outcome.exit_code, 1);
+    // A reason that ends in a question mark takes no full stop after it.
+    EXPECT_EQ(outcome.err,
+              "error: Уравнять не удалось: атомы уравниваются, а заряды (Fe{3+} и Fe{2+}) — нет: "
+              "не хватает электронов (e) или другого иона?\n");
+}
+
+// The service's hint follows its reason: for a slip, and for a charge written without braces
+// only the reading of its digits that balances.
+TEST(CliEndToEnd, PrintsTheHintAfterTheReasonInAWorksheetToo) {
+    ServiceProcess service;
+    struct Case {
+        const char* typed;
+        const char* hint;  // "" when none is due
+    };
+    const Case cases[] = {
+        {"H2+O2=H20", "Может быть, вы имели в виду H2O?"},
+        {"CH4+O2=C02+H2O", "Может быть, вы имели в виду CO2?"},
+        {"h2o=h2+o2", "Может быть, вы имели в виду H2O?"},
+        {"NaCL=Na+Cl2", "Может быть, вы имели в виду NaCl?"},
+        {"MnO4-+H++e=Mn2++H2O", "Может быть, вы имели в виду MnO4{-}, H{+}, Mn{2+}?"},
+        {"SO42-+Ba2+=BaSO4", "Может быть, вы имели в виду SO4{2-}, Ba{2+}?"},
+        {"Fe3+ = Fe2+", ""},
+    };
+    const std::string reason = "error: Уравнять не удалось: ";
+    std::string worksheet, expected_err;
+    int line = 0;
+    for (const Case& c : cases) {
+        const support::Finished outcome = RunCli(service.port(), c.typed);
+        EXPECT_EQ(outcome.out, "Fail\n") << c.typed;
+        EXPECT_EQ(outcome.exit_code, 1) << c.typed;
+        EXPECT_TRUE(outcome.err.starts_with(reason)) << outcome.err;
+        const std::size_t reason_end = outcome.err.find('\n');
+        const std::string after = outcome.err.substr(reason_end + 1);
+        EXPECT_EQ(after, *c.hint == '\0' ? "" : std::string(c.hint) + "\n") << c.typed;
+        // Never a guess that does not balance: no reading of the digits is suggested.
+        EXPECT_EQ(outcome.err.find("MnO{4-}"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("SO{42-}"), std::string::npos) << outcome.err;
+
+        worksheet += std::string(c.typed) + "\n";
+        const std::string number = "line " + std::to_string(++line) + ": ";
+        expected_err += number + outcome.err.substr(0, reason_end + 1);
+        if (*c.hint != '\0') expected_err += number + c.hint + "\n";
+    }
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    const support::Finished outcome = support::RunToEnd(
+        ZENTAVIR_CLI_PATH, {}, {{"ZENTAVIR_BALANCE_HOST", host}, {"ZENTAVIR_HOME_HOST", host}},
+        worksheet);
+    std::string expected_out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) expected_out += "Fail\n";
+    EXPECT_EQ(outcome.out, expected_out);
+    EXPECT_EQ(outcome.err, expected_err);
+    EXPECT_EQ(outcome.exit_code, 1);
+}
+
+// A class's zentavir-service answers the home visit too: one variable is enough, either one.
+TEST(CliEndToEnd, OneVariableNamesTheServiceForBoth) {
+    ServiceProcess service;
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    for (const char* variable : {"ZENTAVIR_BALANCE_HOST", "ZENTAVIR_HOME_HOST"}) {
+        const char* other = std::string_view(variable) == "ZENTAVIR_BALANCE_HOST"
+                                ? "ZENTAVIR_HOME_HOST"
+                                : "ZENTAVIR_BALANCE_HOST";
+        const support::Finished outcome = support::RunToEnd(
+            ZENTAVIR_CLI_PATH, {"H2+O2=H2O"}, {{variable, host}, {other, std::nullopt}});
+        EXPECT_EQ(outcome.out, "2H2+O2=2H2O\n") << variable << ": " << outcome.err;
+        EXPECT_EQ(outcome.exit_code, 0) << variable;
     }
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/loopback/loopback_server.h"
@@ -138,26 +145,50 @@ TEST_F(CliTest, AnAnswerWithoutAnEquationIsAnError) {
     }
 }
 
-TEST_F(CliTest, PrintsTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
+// The error as the error box shows it, after the host that the command asked: a teacher who
+// set one variable sees which host failed.
+TEST_F(CliTest, PrintsTheHostAskedAndTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
+    const std::string balance_failed =
+        "The request to the balancing service at " + server.Host() + " failed: ";
     ScriptPress(Reply::Status("HTTP/1.1 404 Not Found"));
     Finished finished = Run({"H2+O2=H2O"});
     EXPECT_EQ(finished.exit_code, 2);
     EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err, "HTTP/1.1 404 Not Found.\n");
+    EXPECT_EQ(finished.err, balance_failed + "HTTP/1.1 404 Not Found.\n");
 
     // A server's own text reaches the terminal without its control characters.
     ScriptPress(Reply::Status("HTTP/1.1 404 \x1B]0;title\x07\x1B[2JGone\x98"));
     finished = Run({"H2+O2=H2O"});
     EXPECT_EQ(finished.exit_code, 2);
-    EXPECT_EQ(finished.err, "HTTP/1.1 404 ?]0;title??[2JGone?.\n");
+    EXPECT_EQ(finished.err, balance_failed + "HTTP/1.1 404 ?]0;title??[2JGone?.\n");
 
+    // One variable names both hosts: the home visit goes to the closed port first.
     const std::string closed = "127.0.0.1:" + std::to_string(loopback::ClosedPort());
-    finished =
-        support::RunToEnd(ZENTAVIR_CLI_PATH, {"H2+O2=H2O"}, {{"ZENTAVIR_HOME_HOST", closed}});
+    for (const char* variable : {"ZENTAVIR_HOME_HOST", "ZENTAVIR_BALANCE_HOST"}) {
+        const char* other = std::string_view(variable) == "ZENTAVIR_HOME_HOST"
+                                ? "ZENTAVIR_BALANCE_HOST"
+                                : "ZENTAVIR_HOME_HOST";
+        finished = support::RunToEnd(
+            ZENTAVIR_CLI_PATH, {"H2+O2=H2O"},
+            {{variable, closed}, {other, std::nullopt}, {"http_proxy", std::nullopt}});
+        EXPECT_EQ(finished.exit_code, 2);
+        EXPECT_EQ(finished.err, "The request to the home site at " + closed +
+                                    " failed: Socket Error # " +
+                                    std::to_string(support::ConnectionRefusedNumber()) +
+                                    "\nConnection refused.\n");
+    }
+
+    // The home site answers; the balancing service is the one that cannot be reached.
+    server.Script(Reply::Ok("home"));
+    finished = support::RunToEnd(ZENTAVIR_CLI_PATH, {"H2+O2=H2O"},
+                                 {{"ZENTAVIR_HOME_HOST", server.Host()},
+                                  {"ZENTAVIR_BALANCE_HOST", closed},
+                                  {"http_proxy", std::nullopt}});
     EXPECT_EQ(finished.exit_code, 2);
     // The system's own number: 111 on Linux, 10061 on Windows (as the tool shows there).
-    EXPECT_EQ(finished.err, "Socket Error # " + std::to_string(support::ConnectionRefusedNumber()) +
-                                "\nConnection refused.\n");
+    EXPECT_EQ(finished.err,
+              "The request to the balancing service at " + closed + " failed: Socket Error # " +
+                  std::to_string(support::ConnectionRefusedNumber()) + "\nConnection refused.\n");
 }
 
 struct WorksheetCase {
@@ -180,7 +211,12 @@ TEST_P(WorksheetTest, OneLineOutForEachLineIn) {
     const Finished finished = Run({}, GetParam().input);
 
     EXPECT_EQ(finished.out, GetParam().out);
-    EXPECT_EQ(finished.err, GetParam().err);
+    // "HOST" stands for the loopback server's host and port, known only once it runs.
+    std::string err = GetParam().err;
+    for (std::size_t at = err.find("HOST"); at != std::string::npos; at = err.find("HOST")) {
+        err.replace(at, 4, server.Host());
+    }
+    EXPECT_EQ(finished.err, err);
     EXPECT_EQ(finished.exit_code, GetParam().exit_code);
     // Every press, and the home visit before each, on one kept connection.
     EXPECT_EQ(server.Requests().size(), 2 * GetParam().answers.size());
@@ -213,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    Reply::Ok(BalancedPage(kHydrogenMarkup))},
                                   "2H2+O2=2H2O\nFail\n\n\n\n2H2+O2=2H2O\n\n",
                                   "line 2: " + kRefusalReason +
-                                      "\nline 4: HTTP/1.1 503 Service Unavailable.\n"
+                                      "\nline 4: The request to the balancing service at HOST "
+                                      "failed: HTTP/1.1 503 Service Unavailable.\n"
                                       "line 5: The answer holds no equation.\n"
                                       "line 7: zentavir-cli: the reaction is not valid UTF-8.\n",
                                   2,
@@ -272,9 +309,12 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
          {Case{"KNO3+S+C=K2S+N2+CO2", "2KNO3+S+3C=K2S+N2+3CO2\n", 0, ""},
           Case{"K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO",
                "K4Fe(CN)6+6H2SO4+6H2O=2K2SO4+FeSO4+3(NH4)2SO4+6CO\n", 0, ""},
+          // The reason names the charge as typed; the hint is the reading that balances.
           Case{"Fe3+ + e = Fe2+", "Fail\n", 1,
-               "error: Уравнять не удалось: заряд у «Fe3 +» записан неясно: пишите его в фигурных "
-               "скобках, как Fe3 {+}, или после ^, как Fe3 ^+.\n"}}) {
+               "error: Уравнять не удалось: заряд у «Fe3+» записан неясно: цифры перед знаком "
+               "читаются и как индекс, и как заряд; пишите заряд в фигурных скобках, как Fe{3+} "
+               "или SO4{2-}, или после ^, как Fe^3+.\nМожет быть, вы имели в виду Fe{3+}, "
+               "Fe{2+}?\n"}}) {
         const Finished outcome = support::RunToEnd(
             ZENTAVIR_CLI_PATH, {c.typed},
             {{"ZENTAVIR_BALANCE_HOST", std::nullopt}, {"ZENTAVIR_HOME_HOST", std::nullopt}});
@@ -282,6 +322,28 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
         EXPECT_EQ(outcome.exit_code, c.exit_code) << c.typed;
         EXPECT_EQ(outcome.err, c.err) << c.typed;
     }
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+// A person who runs the command with no reaction from a terminal gets how to use it, not a
+// command that waits in silence for a worksheet; script(1) gives it a terminal, as a shell does.
+TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
+    char directory[] = "/tmp/zentavir-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string err_path = std::string(directory) + "/err";
+    const Finished finished = support::RunToEnd(
+        "/usr/bin/script",
+        {"-qec", "timeout 20 '" ZENTAVIR_CLI_PATH "' 2>'" + err_path + "'; echo \"exit $?\"",
+         "/dev/null"},
+        {{"ZENTAVIR_BALANCE_HOST", server.Host()}, {"ZENTAVIR_HOME_HOST", server.Host()}});
+    std::ifstream err_file(err_path);
+    const std::string err((std::istreambuf_iterator<char>(err_file)),
+                          std::istreambuf_iterator<char>());
+    std::remove(err_path.c_str());
+    rmdir(directory);
+
+    EXPECT_NE(finished.out.find("exit 2"), std::string::npos) << finished.out;
+    EXPECT_TRUE(err.starts_with("Usage: zentavir-cli [REACTION...]")) << err;
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 

@@ -58,6 +58,23 @@ TEST_F(ServiceHostsTest, VariablesReplaceTheBuiltInHosts) {
     EXPECT_EQ(hosts.home, "127.0.0.1:9000");
 }
 
+// A class's zentavir-service answers the home visit too: one variable set is enough.
+TEST_F(ServiceHostsTest, OneVariableNamesTheHostForBoth) {
+    struct Case {
+        const char* balance;  ///< nullptr: not set
+        const char* home;
+    };
+    for (const Case& c : {Case{"192.0.2.10:8731", nullptr}, Case{nullptr, "192.0.2.10:8731"},
+                          Case{"192.0.2.10:8731", ""}, Case{"", "192.0.2.10:8731"}}) {
+        if (c.balance != nullptr) setenv("ZENTAVIR_BALANCE_HOST", c.balance, 1);
+        if (c.home != nullptr) setenv("ZENTAVIR_HOME_HOST", c.home, 1);
+        const ServiceHosts hosts = ServiceHosts::FromEnvironment();
+        EXPECT_EQ(hosts.balance, "192.0.2.10:8731");
+        EXPECT_EQ(hosts.home, "192.0.2.10:8731");
+        TearDown();
+    }
+}
+
 TEST_F(ServiceHostsTest, RefusesAValueThatIsNoHost) {
     support::SetVariable("ZENTAVIR_HOME_HOST", "evil.example/x?y#");
     EXPECT_THAT(

@@ -102,9 +102,10 @@ TEST(RefusalCodes, OpenApiDescribesExactlyTheCodesTheJsonApiSends) {
 }
 
 TEST(RefusalCodes, EveryCodeTheJsonApiSendsIsEarnedByARequest) {
-    std::vector<std::string> earned = {"busy"};
+    std::vector<std::string> earned = {"busy", "method-not-allowed"};
     const json busy = json::parse(BusyJson());
     EXPECT_EQ(busy.at("error").at("code"), "busy");
+    EXPECT_EQ(json::parse(NotAllowedJson()).at("error").at("code"), "method-not-allowed");
     for (const Earned& c : EarnedCodes()) {
         const JsonAnswer answer = BalanceJson(c.reaction);
         EXPECT_EQ(answer.status, c.status) << c.code << ": " << answer.body;

@@ -84,8 +84,9 @@ TEST_F(PressHostsTest, EitherVariableSetStartsNothing) {
         const char* expected_balance;
         const char* expected_home;
     };
-    for (const Case& c : {Case{"192.0.2.7:80", nullptr, "192.0.2.7:80", "127.0.0.1:8731"},
-                          Case{nullptr, "192.0.2.8", "127.0.0.1:8731", "192.0.2.8"},
+    // One variable names the host of both: a zentavir-service answers the home visit too.
+    for (const Case& c : {Case{"192.0.2.7:80", nullptr, "192.0.2.7:80", "192.0.2.7:80"},
+                          Case{nullptr, "192.0.2.8", "192.0.2.8", "192.0.2.8"},
                           Case{"[::1]:9", "localhost:10", "[::1]:9", "localhost:10"}}) {
         TearDown();
         if (c.balance) support::SetVariable("ZENTAVIR_BALANCE_HOST", c.balance);

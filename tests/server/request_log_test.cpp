@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +53,27 @@ TEST(RequestLogLine, ShowsAFieldWholeWhenItFitsAndMarksWhatIsCut) {
               std::string::npos);
     const std::string line = RequestLogLine("-", "GET", "/", 200, 1, fits + "b", true);
     EXPECT_NE(line.find("reaction=\"" + fits.substr(0, 217) + "...\""), std::string::npos) << line;
+}
+
+// A teacher reads when each request came, in UTC wherever the log is read.
+TEST(RequestLogLine, BeginsWithItsTimeInIso8601Utc) {
+    using namespace std::chrono;
+    struct Case {
+        sys_seconds time;
+        const char* stamp;
+    };
+    for (const Case& c :
+         {Case{sys_days{2026y / December / 1} + 9h + 15min + 42s, "2026-12-01T09:15:42Z "},
+          Case{sys_days{2000y / January / 1}, "2000-01-01T00:00:00Z "},
+          Case{sys_days{2024y / February / 29} + 23h + 59min + 59s, "2024-02-29T23:59:59Z "}}) {
+        // Parts of a second are cut off, never rounded up into the next second.
+        const std::string line =
+            RequestLogLine(c.time + milliseconds(999), "127.0.0.1", "GET", "/", 200, 5, "", false);
+        EXPECT_EQ(line, std::string(c.stamp) + "127.0.0.1 \"GET /\" 200 5\n");
+    }
+    const std::string now = RequestLogLine("::1", "GET", "/", 200, 5, "", false);
+    EXPECT_EQ(now.substr(0, 2), "20") << now;
+    EXPECT_EQ(now.substr(19, 6), "Z ::1 ") << now;
 }
 
 // A pipe whose reader does not read: the writer's thread is stuck, but Write() still returns

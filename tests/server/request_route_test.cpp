@@ -49,6 +49,13 @@ constexpr RouteCase kRouteCases[] = {
     {"POST", "/balance.php", true, {405, ServicePage::kNotAllowed}},
     {"PUT", "/", false, {405, ServicePage::kNotAllowed}},
     {"OPTIONS", "/nothing", false, {405, ServicePage::kNotAllowed}},
+    {"OPTIONS", "/balance.php", true, {405, ServicePage::kNotAllowed}},
+    // The JSON API answers a CORS preflight, and any other method in its own shape.
+    {"OPTIONS", "/api/v1/balance", true, {204, ServicePage::kApiPreflight}},
+    {"OPTIONS", "/api/v1/openapi.json", false, {204, ServicePage::kApiPreflight}},
+    {"POST", "/api/v1/balance", true, {405, ServicePage::kApiNotAllowed}},
+    {"DELETE", "/api/v1/openapi.json", false, {405, ServicePage::kApiNotAllowed}},
+    {"POST", "/api/v1/nothing", false, {405, ServicePage::kNotAllowed}},
     {"get", "/", false, {405, ServicePage::kNotAllowed}},
     {"", "/", false, {405, ServicePage::kNotAllowed}},
 };

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -21,6 +24,34 @@ std::string LogAfterStop(ServiceProcess& service) {
     const int status = service.Stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return service.ErrorOutput();
+}
+
+// Every request's line begins with the time it was answered, in UTC, to the second.
+TEST(ServiceLog, StampsEachRequestLineWithItsTimeInUtc) {
+    const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    ServiceProcess service;
+    Get(service.port(), "/balance.php?reaction=H2+%2B+O2+%3D+H2O");
+    RawConnection(service.port()).Send("GET /left-early HTTP/1.1\r\n");
+    const std::string log = LogAfterStop(service);
+    const auto after = std::chrono::system_clock::now();
+
+    const std::regex stamped(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})Z 127\.0\.0\.1 ")");
+    std::istringstream lines(log);
+    std::string line;
+    int requests = 0;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("zentavir-service: ")) continue;
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_search(line, parts, stamped)) << line;
+        using namespace std::chrono;
+        const auto part = [&](int i) { return std::stoi(parts[i].str()); };
+        const sys_seconds time = sys_days{year{part(1)} / part(2) / part(3)} + hours{part(4)} +
+                                 minutes{part(5)} + seconds{part(6)};
+        EXPECT_GE(time, before) << line;
+        EXPECT_LE(time, after) << line;
+        ++requests;
+    }
+    EXPECT_EQ(requests, 2) << log;
 }
 
 TEST(ServiceLog, LogsAnswersFromTheSearchPoolAndConnectionsPastTheLimit) {

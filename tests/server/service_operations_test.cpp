@@ -200,12 +200,12 @@ TEST(ServiceStop, GivesUpOnWhatDoesNotArriveAfterTheDrainTimeout) {
     EXPECT_TRUE(idle.ClosedWithin(5));
 }
 
-// The log line of the request for `target` (the first one that names it).
+// The log line of the request for `target` (the first one that names it), after its time.
 std::string LogLineOf(const ChildProcess& service, const std::string& reaction) {
     std::istringstream lines(service.ErrorOutput());
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.find(reaction) != std::string::npos) return line;
+        if (line.find(reaction) != std::string::npos) return line.substr(line.find(' ') + 1);
     }
     return "";
 }

@@ -115,6 +115,33 @@ TEST_F(ServiceTest, ServesItsOwnFilesAndTheJsonApi) {
               std::string::npos);
 }
 
+// A "+" that a person leaves unencoded in a query arrives as a space, which reads as "+" where
+// it stands between two species; the request the 400 answer gives as an example balances.
+TEST_F(ServiceTest, TheJsonApiTakesAPlusLeftUnencoded) {
+    struct Case {
+        std::string target;
+        const char* equation;
+    };
+    const HttpAnswer missing = Get(port(), "/api/v1/balance");
+    ASSERT_EQ(missing.status, 400);
+    const std::size_t example = missing.body.find("/api/v1/balance?");
+    ASSERT_NE(example, std::string::npos) << missing.body;
+    const std::string example_target =
+        missing.body.substr(example, missing.body.find('"', example) - example);
+    for (const Case& c :
+         {Case{example_target, "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=H2+O2=H2O", "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=H2+O2%3DH2O", "2H2+O2=2H2O"},
+          Case{"/api/v1/balance?reaction=CH4+2O2=CO2+2H2O", "CH4+2O2=CO2+2H2O"},
+          Case{"/api/v1/balance?reaction=Fe%7B3%2B%7D+e=Fe%7B2%2B%7D", "Fe{3+}+e=Fe{2+}"}}) {
+        const HttpAnswer answer = Get(port(), c.target);
+        EXPECT_EQ(answer.status, 200) << c.target << ": " << answer.body;
+        EXPECT_NE(answer.body.find(std::string("\"equation\":\"") + c.equation + "\""),
+                  std::string::npos)
+            << c.target << ": " << answer.body;
+    }
+}
+
 TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
     for (const char* target :
          {"/balance", "/balance.php/x", "/index.html", "/api/v1", "/style.css/"}) {
@@ -129,6 +156,46 @@ TEST_F(ServiceTest, OtherPathsAreNotFoundAndOtherMethodsNotAllowed) {
         ASSERT_TRUE(answer) << method;
         EXPECT_EQ(answer->status, 405) << method;
         EXPECT_EQ(HeaderValue(answer->head, "Allow"), "GET, HEAD");
+    }
+}
+
+// A program on another origin can ask the JSON API, and a wrong method gets an answer it reads.
+TEST_F(ServiceTest, TheJsonApiAnswersAPreflightAndOtherMethodsInJson) {
+    RawConnection connection(port());
+    connection.Send(
+        "OPTIONS /api/v1/balance?reaction=H2 HTTP/1.1\r\nHost: x\r\nOrigin: "
+        "http://school.example\r\n"
+        "Access-Control-Request-Method: GET\r\n"
+        "Access-Control-Request-Headers: content-type, x-requested-with\r\n\r\n");
+    const auto preflight = connection.Receive();
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->body, "");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Methods"), "GET, HEAD, OPTIONS");
+    EXPECT_EQ(HeaderValue(preflight->head, "Access-Control-Allow-Headers"),
+              "Content-Type, X-Requested-With");
+    EXPECT_NE(HeaderValue(preflight->head, "Access-Control-Max-Age"), "");
+    // The connection goes on after it, as a browser's does.
+    connection.Send("GET /api/v1/balance?reaction=H2%2BO2%3DH2O HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto answer = connection.Receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_NE(answer->body.find("2H2+O2=2H2O"), std::string::npos) << answer->body;
+
+    for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
+        RawConnection other(port());
+        other.Send(std::string(method) +
+                   " /api/v1/balance HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                   "Content-Length: 2\r\n\r\n{}");
+        const auto refused = other.Receive();
+        ASSERT_TRUE(refused) << method;
+        EXPECT_EQ(refused->status, 405) << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Allow"), "GET, HEAD, OPTIONS") << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Access-Control-Allow-Origin"), "*") << method;
+        EXPECT_EQ(HeaderValue(refused->head, "Content-Type"), "application/json") << method;
+        EXPECT_NE(refused->body.find("\"code\":\"method-not-allowed\""), std::string::npos)
+            << refused->body;
     }
 }
 

@@ -74,5 +74,46 @@ TEST(TextToUtf8, WritesTheCharactersOfTheCodePage) {
     EXPECT_EQ(TextToUtf8("\x88 \x96 \xB9"), "€ – №");
 }
 
+struct TypedCase {
+    const char* name;
+    std::string typed;  ///< UTF-8, as a person typed it
+    std::string text;   ///< Windows-1251, as the tool sends it
+};
+
+void PrintTo(const TypedCase& row, std::ostream* out) { *out << row.name; }
+
+class TypedUtf8ToTextTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedUtf8ToTextTest, WritesThePlainFormOfWhatTheCodePageLacks) {
+    EXPECT_EQ(TypedUtf8ToText(GetParam().typed), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedUtf8ToTextTest,
+    testing::Values(TypedCase{"Subscripts", "H₂+O₂=H₂O ₀₁₂₃₄₅₆₇₈₉", "H2+O2=H2O 0123456789"},
+                    TypedCase{"Arrows", "A→B ⟶ ⇒ ⇌ ⇄ ↔ ⟷", "A=B = = = = = ="},
+                    // A run of superscripts is one charge, in braces.
+                    TypedCase{"Superscripts", "Fe³⁺ SO₄²⁻ e⁻ OH⁻ ⁰¹⁴⁵⁶⁷⁸⁹",
+                              "Fe{3+} SO4{2-} e{-} OH{-} {01456789}"},
+                    TypedCase{"SuperscriptsAfterACaret", "Fe^³⁺", "Fe^{3+}"},
+                    TypedCase{"GasAndPrecipitate", "H2↑ + AgCl↓", "H2(g) + AgCl(s)"},
+                    TypedCase{"MinusAndDashes", "OH{−} ‐‑‒―﹣－", "OH{-} ------"},
+                    TypedCase{"MiddleDots", "CuSO4∙5H2O CuSO4⋅5H2O", "CuSO4*5H2O CuSO4*5H2O"},
+                    // What the code page holds is sent as it is: "·", "–", "—", "•" and the
+                    // Cyrillic letters have bytes of their own, which the service reads.
+                    TypedCase{"HeldByTheCodePage", "CuSO4·5H2O – — • Н2О",
+                              "CuSO4\xB7"
+                              "5H2O \x96 \x97 \x95 \xCD"
+                              "2\xCE"},
+                    TypedCase{"NoPlainForm", "α 😀 ⁼", "? ? ?"},
+                    TypedCase{"Ascii", "K4Fe(CN)6 + H2SO4", "K4Fe(CN)6 + H2SO4"},
+                    TypedCase{"QuestionMarkItself", "?", "?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedUtf8ToText, TextThatIsNotUtf8GivesEmptyText) {
+    EXPECT_EQ(TypedUtf8ToText("H\xFF"), "");
+    EXPECT_EQ(TypedUtf8ToText("Fe\xC2"), "");
+}
+
 }  // namespace
 }  // namespace zentavir
