@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -328,6 +330,10 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
 // A person who runs the command with no reaction from a terminal gets how to use it, not a
 // command that waits in silence for a worksheet; script(1) gives it a terminal, as a shell does.
 TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no console window can be given to the program here: script(1), which gives "
+                    "it a terminal, is POSIX's";
+#else
     char directory[] = "/tmp/zentavir-cli-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     const std::string err_path = std::string(directory) + "/err";
@@ -345,6 +351,7 @@ TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
     EXPECT_NE(finished.out.find("exit 2"), std::string::npos) << finished.out;
     EXPECT_TRUE(err.starts_with("Usage: zentavir-cli [REACTION...]")) << err;
     EXPECT_EQ(server.ConnectionCount(), 0u);
+#endif
 }
 
 TEST_F(CliTest, RefusesAHostVariableThatIsNoHost) {
