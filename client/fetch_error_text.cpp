@@ -1,21 +1,12 @@
 #include "client/fetch_error_text.h"
 
-#include <locale.h>
-#include <string.h>
+#include "client/system_error_text.h"
 
 namespace zentavir {
 namespace {
 
 std::string SocketError(int number, const std::string& text) {
     return "Socket Error # " + std::to_string(number) + "\r\n" + text;
-}
-
-// The system's text for an error number in English, whatever locale the program runs in, so
-// that the message is plain ASCII like the rest of the tool's messages.
-std::string SystemErrorText(int number) {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    if (c_locale == locale_t{}) return "Error " + std::to_string(number);
-    return strerror_l(number, c_locale);
 }
 
 std::string LibcurlText(const TransferFailure& failure) {

@@ -1,5 +1,13 @@
 # Shared build helpers: warnings per target, and one call to add a GoogleTest program.
 
+# A platform call lives in a small file of its own per platform, NAME_posix.cpp or
+# NAME_windows.cpp; a folder lists it as NAME_${ZENTAVIR_PLATFORM}.cpp.
+if(WIN32)
+  set(ZENTAVIR_PLATFORM windows)
+else()
+  set(ZENTAVIR_PLATFORM posix)
+endif()
+
 function(zentavir_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(ZENTAVIR_WERROR)
@@ -47,4 +55,20 @@ endfunction()
 function(add_server_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_zentavir_test(${name} SOURCES ${T_SOURCES} LIBS zentavir::server_harness ${T_LIBS})
+endfunction()
+
+# zentavir_program_path(target SCOPE DEFINITION program) compiles the path of the program
+# `program` into `target` as the string DEFINITION, and builds the program first. On Linux the
+# path is absolute; on Windows it is relative to this folder of the build tree (the test
+# programs, which start programs with support::ChildProcess, lie one folder deep under tests/ and
+# find it from their own folder), as a Windows program under Wine knows the build machine's
+# paths only by another name.
+function(zentavir_program_path target scope definition program)
+  if(WIN32)
+    set(path "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${program}>,${CMAKE_CURRENT_BINARY_DIR}>")
+  else()
+    set(path "$<TARGET_FILE:${program}>")
+  endif()
+  target_compile_definitions(${target} ${scope} ${definition}="${path}")
+  add_dependencies(${target} ${program})
 endfunction()

@@ -1,20 +1,12 @@
 #include "server/balance_http_service.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
-
-#include <unistd.h>
 
 #include "server/connection_watch.h"
 #include "server/log_writer.h"
@@ -23,6 +15,7 @@
 #include "server/request_handler.h"
 #include "server/request_tracking.h"
 #include "server/service_metrics.h"
+#include "server/socket_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -32,7 +25,7 @@ constexpr std::size_t kConnectionMemory = 64 * 1024;
 // once: at its own limit it stops accepting, and clients would wait unanswered.
 constexpr std::size_t kRefusalRoom = 64;
 // Files open besides the connections: standard streams, listening sockets, and per polling
-// thread its epoll and wake-up descriptors, with room.
+// thread its epoll (where there is one) and wake-up descriptors, with room.
 constexpr std::size_t kOtherFiles = 64;
 
 unsigned SearchThreads(unsigned asked, unsigned processors) {
@@ -44,32 +37,24 @@ unsigned SearchThreads(unsigned asked, unsigned processors) {
 }  // namespace
 
 BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
-    : log_(std::make_unique<LogWriter>(STDERR_FILENO)),
+    : log_(std::make_unique<LogWriter>(kStandardError)),
       request_log_(options.log ? log_.get() : nullptr),
       metrics_(std::make_unique<ServiceMetrics>()),
       work_(std::make_unique<OpenWork>()),
       trusted_(options.trusted_proxies),
       host_(options.bind) {
-    sockaddr_in v4{};
-    sockaddr_in6 v6{};
-    const sockaddr* address = nullptr;
     // MHD_USE_ITC lets the listening socket be taken back while the service runs (a stop).
     unsigned flags =
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
+        MHD_USE_INTERNAL_POLLING_THREAD | PollingFlag() | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
     if (options.log) flags |= MHD_USE_ERROR_LOG;
-    if (inet_pton(AF_INET, options.bind.c_str(), &v4.sin_addr) == 1) {
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(static_cast<std::uint16_t>(options.port));
-        address = reinterpret_cast<const sockaddr*>(&v4);
-    } else if (inet_pton(AF_INET6, options.bind.c_str(), &v6.sin6_addr) == 1) {
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(static_cast<std::uint16_t>(options.port));
-        address = reinterpret_cast<const sockaddr*>(&v6);
-        flags |= MHD_USE_IPv6;
-        host_ = "[" + options.bind + "]";
-    } else {
+    const std::optional<ListenAddress> address = ListenAddressOf(options.bind, options.port);
+    if (!address) {
         throw std::runtime_error("--bind takes an IPv4 or IPv6 address, not \"" + options.bind +
                                  "\"");
+    }
+    if (address->ipv6) {
+        flags |= MHD_USE_IPv6;
+        host_ = "[" + options.bind + "]";
     }
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
 
@@ -105,7 +90,7 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
         flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &RequestHandler::Handle,
         handler_.get(), MHD_OPTION_EXTERNAL_LOGGER, &RequestTracking::LibraryMessage,
         tracking_.get(), MHD_OPTION_NOTIFY_CONNECTION, &RequestTracking::TrackConnection,
-        tracking_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        tracking_.get(), MHD_OPTION_SOCK_ADDR, address->get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
         static_cast<unsigned>(connection_limit_ + kRefusalRoom), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         options.max_per_address, MHD_OPTION_CONNECTION_TIMEOUT, options.idle_timeout,
@@ -113,7 +98,7 @@ BalanceHttpService::BalanceHttpService(const ServiceOptions& options)
         MHD_OPTION_NOTIFY_COMPLETED, &RequestTracking::EndRequest, tracking_.get(), MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + host_ + " port " +
-                                 std::to_string(options.port) + ": " + std::strerror(errno));
+                                 std::to_string(options.port) + ": " + LastSystemErrorText());
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info != nullptr ? info->port : options.port;
@@ -150,24 +135,18 @@ void BalanceHttpService::StopTakingConnections() {
     handler_->BeginStopping();
     const MHD_socket listening = MHD_quiesce_daemon(daemon_);
     if (listening == MHD_INVALID_SOCKET) return;
-    fcntl(listening, F_SETFL, fcntl(listening, F_GETFL) | O_NONBLOCK);
     // A client whose connection the system has already completed is owed an answer like any
     // other: take what waits in the backlog before closing, so that only later ones are refused.
-    while (true) {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        const int connection = accept4(listening, reinterpret_cast<sockaddr*>(&address), &length,
-                                       SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (connection < 0) break;
+    TakeWaitingThenClose(listening, [this](MHD_socket connection, const sockaddr* address,
+                                           std::size_t length) {
         // libmicrohttpd opens it later on a thread of its own (and closes the socket itself
         // when it cannot take it): it is owed from now on.
         work_->ConnectionHandedOver(connection);
-        if (MHD_add_connection(daemon_, connection, reinterpret_cast<sockaddr*>(&address),
-                               length) != MHD_YES) {
+        if (MHD_add_connection(daemon_, connection, address, static_cast<socklen_t>(length)) !=
+            MHD_YES) {
             work_->ConnectionRefused(connection);
         }
-    }
-    close(listening);
+    });
 }
 
 std::uint64_t BalanceHttpService::FinishOpenWork(std::chrono::milliseconds timeout) const {

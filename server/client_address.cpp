@@ -1,14 +1,21 @@
 #include "server/client_address.h"
 
 #include <microhttpd.h>
-#include <strings.h>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "server/forwarded_client.h"
+#include "text/ascii.h"
 
 namespace zentavir::balancer {
 namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
 
 std::optional<IpAddress> PeerAddress(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
@@ -23,7 +30,7 @@ std::string ForwardedFor(MHD_Connection* connection) {
     MHD_get_connection_values(
         connection, MHD_HEADER_KIND,
         [](void* out, MHD_ValueKind, const char* key, const char* value) {
-            if (strcasecmp(key, "X-Forwarded-For") == 0 && value != nullptr) {
+            if (SameNoCase(key, "X-Forwarded-For") && value != nullptr) {
                 auto& text = *static_cast<std::string*>(out);
                 if (!text.empty()) text += ',';
                 text += value;

@@ -1,7 +1,5 @@
 #include "server/connection_watch.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "server/forwarded_client.h"
 #include "server/response_headers.h"
+#include "server/socket_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -67,16 +66,15 @@ WatchedConnection* ConnectionWatch::Opened(int fd) {
     const std::lock_guard lock(mutex_);
     const auto client = per_client_open_.find(client_key);
     if (client != per_client_open_.end() && client->second >= per_client_) {
-        shutdown(fd, SHUT_RDWR);
+        ShutdownConnection(fd);
         return nullptr;
     }
     if (open_.size() - reclaimed_open_ >= limit_ && !ReclaimOne()) {
         // A fresh socket's buffer takes these few bytes whole; a client that sent nothing yet
         // reads them before the end of the connection.
         static const std::string answer = OverLimitAnswer();
-        [[maybe_unused]] const ssize_t sent =
-            send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        shutdown(fd, SHUT_RDWR);
+        SendWithoutWaiting(fd, answer);
+        ShutdownConnection(fd);
         return nullptr;
     }
     const std::int64_t now = Now();
@@ -98,7 +96,7 @@ bool ConnectionWatch::ReclaimOne() {
         if (oldest == nullptr || connection->opened_ < oldest->opened_) oldest = connection;
     }
     if (oldest == nullptr) return false;
-    shutdown(oldest->fd_, SHUT_RDWR);
+    ShutdownConnection(oldest->fd_);
     oldest->reclaimed_ = true;
     ++reclaimed_open_;
     ++reclaimed_total_;
@@ -146,7 +144,7 @@ void ConnectionWatch::Reap() {
             const std::int64_t deadline =
                 connection->head_deadline_.load(std::memory_order_relaxed);
             if (deadline != WatchedConnection::kNone && deadline - cut <= now) {
-                shutdown(connection->fd_, SHUT_RDWR);
+                ShutdownConnection(connection->fd_);
                 connection->head_deadline_.store(WatchedConnection::kNone,
                                                  std::memory_order_relaxed);
             }

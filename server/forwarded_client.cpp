@@ -1,11 +1,10 @@
 #include "server/forwarded_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "server/ip_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -32,38 +31,34 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+std::optional<IpAddress> FromSystemIp(const SystemIp& ip) {
+    if (ip.version == 4) return FromIpv4(ip.bytes.data());
+    if (ip.version == 6) return FromIpv6(ip.bytes.data());
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
     text = Trimmed(text);
-    if (text.empty() || text.size() >= INET6_ADDRSTRLEN) return std::nullopt;
-    const std::string terminated(text);
-    in_addr v4{};
-    if (inet_pton(AF_INET, terminated.c_str(), &v4) == 1) return FromIpv4(&v4);
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, terminated.c_str(), &v6) == 1) return FromIpv6(&v6);
-    return std::nullopt;
+    if (text.empty() || text.size() >= kLongestIpText) return std::nullopt;
+    return FromSystemIp(ReadIpText(std::string(text)));
 }
 
 std::optional<IpAddress> IpAddress::FromSocketAddress(const sockaddr* socket_address) {
-    if (socket_address == nullptr) return std::nullopt;
-    if (socket_address->sa_family == AF_INET) {
-        return FromIpv4(&reinterpret_cast<const sockaddr_in*>(socket_address)->sin_addr);
-    }
-    if (socket_address->sa_family == AF_INET6) {
-        return FromIpv6(&reinterpret_cast<const sockaddr_in6*>(socket_address)->sin6_addr);
-    }
-    return std::nullopt;
+    return FromSystemIp(IpOfSocketAddress(socket_address));
 }
 
 std::string IpAddress::Text() const {
-    char text[INET6_ADDRSTRLEN] = "";
+    SystemIp ip;
     if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), bytes.begin())) {
-        inet_ntop(AF_INET, bytes.data() + 12, text, sizeof text);
+        ip.version = 4;
+        std::copy(bytes.begin() + 12, bytes.end(), ip.bytes.begin());
     } else {
-        inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
+        ip.version = 6;
+        ip.bytes = bytes;
     }
-    return text;
+    return IpText(ip);
 }
 
 std::string IpAddress::ClientKey(unsigned ipv6_prefix) const {

@@ -1,14 +1,6 @@
 #include "server/log_writer.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <string_view>
 #include <utility>
 
@@ -17,8 +9,6 @@ namespace {
 
 // How long lines may wait in the queue for the writer.
 constexpr std::chrono::milliseconds kBeat{20};
-// How long the writer waits for room in the file at a time.
-constexpr int kRoomWaitMs = 100;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -27,14 +17,6 @@ std::int64_t Now() {
 }
 
 }  // namespace
-
-LogWriter::Way LogWriter::WayOf(int fd) {
-    struct stat file {};
-    if (fstat(fd, &file) != 0) return Way::kPlain;
-    if (S_ISSOCK(file.st_mode)) return Way::kSocket;
-    if (S_ISREG(file.st_mode)) return Way::kPlain;
-    return Way::kNoWait;
-}
 
 LogWriter::LogWriter(int fd, std::size_t capacity)
     : fd_(fd),
@@ -81,52 +63,6 @@ std::uint64_t LogWriter::Dropped() const {
 }
 
 bool LogWriter::GivesUp() const { return Now() >= give_up_at_.load(); }
-
-bool LogWriter::WriteAll(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = -1;
-        switch (way_) {
-            case Way::kSocket:
-                written = send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-                break;
-            case Way::kNoWait: {
-                iovec part{const_cast<char*>(text.data()), text.size()};
-                written = pwritev2(fd_, &part, 1, -1, RWF_NOWAIT);
-                if (written < 0 && errno == EOPNOTSUPP) {
-                    // A named pipe, a terminal: waited for by poll instead.
-                    way_ = Way::kPolled;
-                    continue;
-                }
-                break;
-            }
-            case Way::kPolled: {
-                pollfd room{fd_, POLLOUT, 0};
-                if (poll(&room, 1, kRoomWaitMs) <= 0) {
-                    if (GivesUp()) return false;
-                    continue;
-                }
-                written = write(fd_, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
-                break;
-            }
-            case Way::kPlain:
-                written = write(fd_, text.data(), text.size());
-                break;
-        }
-        if (written > 0) {
-            text.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (GivesUp()) return false;
-            pollfd room{fd_, POLLOUT, 0};
-            poll(&room, 1, kRoomWaitMs);
-            continue;
-        }
-        return false;  // a log that cannot be written must not stop the service
-    }
-    return true;
-}
 
 void LogWriter::Run() {
     std::deque<std::string> batch;

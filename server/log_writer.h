@@ -12,6 +12,9 @@
 
 namespace zentavir::balancer {
 
+/// The file descriptor of standard error.
+inline constexpr int kStandardError = 2;
+
 /// Writes log lines to a file descriptor on a thread of its own, so that a slow or stuck
 /// reader of the log (a full pipe, a paused terminal) never holds up a request nor the stop:
 /// Write() only queues, and a line that finds the queue full is dropped and counted. The writer
@@ -41,7 +44,8 @@ class LogWriter {
   private:
     void Run();
     // Writes `text` as the reader takes it; false when it gave up (stopping, and past the
-    // last writes' time).
+    // last writes' time). One per platform (log_writer_posix.cpp, log_writer_windows.cpp), with
+    // WayOf.
     bool WriteAll(std::string_view text);
     bool GivesUp() const;
 
@@ -51,7 +55,8 @@ class LogWriter {
         kNoWait,  ///< pwritev2 with RWF_NOWAIT: what fits now
         kPolled,  ///< a pipe that cannot say so: wait for room, then at most PIPE_BUF bytes,
                   ///< which a pipe with room takes whole
-        kPlain,   ///< a regular file: its writes never wait for a reader
+        kPlain,   ///< a regular file: its writes never wait for a reader; on Windows every
+                  ///< file, through the C library's _write
     };
 
     static Way WayOf(int fd);

@@ -1,7 +1,7 @@
-// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM, then stops
-// taking connections and finishes the requests it has (bounded by --drain-timeout).
+// zentavir-service: the local balancing web service. Runs until SIGINT or SIGTERM (on Windows
+// Ctrl+C, Ctrl+Break or the console's closing), then stops taking connections and finishes the
+// requests it has (bounded by --drain-timeout).
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -13,6 +13,7 @@
 
 #include "server/balance_http_service.h"
 #include "server/service_options.h"
+#include "server/stop_request.h"
 #include "version/version.h"
 
 int main(int argc, char** argv) {
@@ -33,14 +34,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The signals are taken by sigwait below, never by a handler: the service threads start
-    // with them blocked.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    PrepareForStopRequests();
 
     std::optional<BalanceHttpService> service;
     try {
@@ -50,13 +44,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "zentavir-service: listening on " << service->Url() << std::endl;
-    int signal_number = 0;
-    sigwait(&stop_signals, &signal_number);
+    const std::string asked_by = WaitForStopRequest();
     // From here on nothing waits for a reader of standard error: every line goes through the
     // service's log, which drops what does not fit.
     service->StopTakingConnections();
-    service->Note(std::string("stopping on ") + (signal_number == SIGINT ? "SIGINT" : "SIGTERM") +
-                  ": no new connections, finishing what has arrived");
+    service->Note("stopping on " + asked_by + ": no new connections, finishing what has arrived");
     const std::uint64_t owed = service->FinishOpenWork(std::chrono::seconds(options.drain_timeout));
     if (owed != 0) {
         service->Note("--drain-timeout passed: closing " + std::to_string(owed) +

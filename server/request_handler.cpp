@@ -1,7 +1,5 @@
 #include "server/request_handler.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "server/responses.h"
 #include "server/route_work.h"
 #include "server/search_pool.h"
+#include "server/socket_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -112,8 +111,7 @@ class AnswerSearch final : public SearchJob {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info == nullptr) return false;
-        char byte = 0;
-        return recv(info->connect_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        return PeerHasEnded(info->connect_fd);
     }
 
     MHD_Connection* const connection_;

@@ -1,10 +1,5 @@
 #include "server/request_tracking.h"
 
-// <linux/tcp.h> has the byte counts of struct tcp_info that <netinet/tcp.h> lacks.
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +15,7 @@
 #include "server/request_log.h"
 #include "server/request_state.h"
 #include "server/service_metrics.h"
+#include "server/socket_calls.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -35,20 +31,12 @@ ConnectionState* StateOf(MHD_Connection* connection) {
     return info != nullptr ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
 }
 
-struct Exchanged {
-    bool received = false;  // the client sent something
-    bool sent = false;      // the service sent something
-};
-
-// What went over `connection`, beyond its closing (which TCP counts as one byte).
-Exchanged BytesExchanged(MHD_Connection* connection) {
+// What went over `connection`, beyond its opening and closing.
+BytesExchanged ExchangedOverConnection(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info == nullptr) return {};
-    tcp_info tcp{};
-    socklen_t size = sizeof tcp;
-    if (getsockopt(info->connect_fd, IPPROTO_TCP, TCP_INFO, &tcp, &size) != 0) return {};
-    return {tcp.tcpi_bytes_received > 1, tcp.tcpi_bytes_acked > 1};
+    return ExchangedOver(info->connect_fd);
 }
 
 }  // namespace
@@ -130,7 +118,7 @@ void RequestTracking::TrackConnection(void* self, MHD_Connection* connection,
     if (state != nullptr && state->over_limit) {
         tracking.Write(connection, "-", 503, false);
     } else if (state != nullptr && state->requests == 0) {
-        const Exchanged bytes = BytesExchanged(connection);
+        const BytesExchanged bytes = ExchangedOverConnection(connection);
         // Sent something without a request line taken: a refusal of libmicrohttpd's. Received
         // something only: a line it could not read, or a client gone half-way.
         if (bytes.sent) {

@@ -1,10 +1,9 @@
 #include "server/search_pool.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "server/batch_thread.h"
 
 namespace zentavir::balancer {
 
@@ -59,11 +58,7 @@ SearchLoad SearchPool::Load() const {
 }
 
 void SearchPool::Work() {
-    // A batch thread keeps its full share of the processor, but a thread that wakes up to
-    // answer a request does not wait behind it. (A lower niceness would also starve searches
-    // behind every other process of the machine.) Where the policy is missing, nothing changes.
-    const sched_param no_priority{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &no_priority);
+    MakeThisABatchThread();
     std::unique_lock lock(mutex_);
     for (;;) {
         ready_to_run_.wait(lock, [this] { return stopping_ || !turns_.empty(); });

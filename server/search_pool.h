@@ -38,7 +38,8 @@ struct SearchLoad {
 
 /// A bounded pool of threads for heavy work, fair between clients: each client (an address)
 /// has at most one job running, and the clients with jobs waiting take turns. The threads are
-/// batch threads (SCHED_BATCH), so that heavy work does not delay quick answers on waking.
+/// batch threads (MakeThisABatchThread), so that heavy work does not delay quick answers on
+/// waking.
 /// Thread-safe.
 class SearchPool {
   public:

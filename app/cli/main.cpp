@@ -10,6 +10,7 @@
 #include "app/cli/explain_reaction.h"
 #include "app/cli/press_reaction.h"
 #include "app/cli/standard_input.h"
+#include "app/cli/standard_streams.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/worksheet.h"
 #include "app/press_hosts/press_hosts.h"
@@ -110,8 +111,10 @@ int Run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
     try {
-        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        return Run(std::vector<std::string_view>(arguments.begin(), arguments.end()));
     } catch (const std::exception& error) {
         // A usage mistake, a host variable that names no host or a service that cannot start:
         // UTF-8, as typed.

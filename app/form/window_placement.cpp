@@ -1,23 +1,15 @@
 #include "app/form/window_placement.h"
 
-#include <algorithm>
+#include "app/placement/window_placement.h"
 
 namespace zentavir {
-namespace {
-
-// The start of a span `length` long, moved the least needed to lie within [low, low + room).
-int FitSpan(int start, int length, int low, int room) {
-    return std::clamp(start, low, low + room - length);
-}
-
-}  // namespace
 
 QRect PlaceWindow(const QRect& designed, const QRect& available) {
-    if (available.isEmpty()) return designed;
-    const int width = std::min(designed.width(), available.width());
-    const int height = std::min(designed.height(), available.height());
-    return {FitSpan(designed.x(), width, available.x(), available.width()),
-            FitSpan(designed.y(), height, available.y(), available.height()), width, height};
+    const ScreenRect placed =
+        PlaceWindow(ScreenRect{designed.x(), designed.y(), designed.width(), designed.height()},
+                    ScreenRect{available.x(), available.y(), available.width(),
+                               available.height()});
+    return {placed.x, placed.y, placed.width, placed.height};
 }
 
 }  // namespace zentavir

@@ -5,8 +5,7 @@
 namespace zentavir {
 
 /// Where a window designed as `designed` (its frame included) goes on a screen whose free area
-/// is `available`: exactly as designed where that fits; otherwise moved the least needed to lie
-/// inside the area, and made smaller only in a direction in which it is larger than the area.
+/// is `available`: PlaceWindow of app/placement/window_placement.h, in Qt's rectangles.
 QRect PlaceWindow(const QRect& designed, const QRect& available);
 
 }  // namespace zentavir

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace zentavir::balancer {
 
@@ -98,12 +99,42 @@ inline bool Divides(const mpz_class& d, const mpz_class& a) {
     return mpz_divisible_p(a.get_mpz_t(), d.get_mpz_t()) != 0;
 }
 
+/// `value` as a GMP integer. gmpxx takes a long, which holds only 32 bits on Windows: a value
+/// beyond it goes in through mpz_import, whole.
+inline mpz_class MpzOf(std::int64_t value) {
+    if (value >= std::numeric_limits<long>::min() && value <= std::numeric_limits<long>::max()) {
+        return mpz_class(static_cast<long>(value));
+    }
+    const std::uint64_t magnitude =
+        value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                  : static_cast<std::uint64_t>(value);
+    mpz_class result;
+    mpz_import(result.get_mpz_t(), 1, 1, sizeof magnitude, 0, 0, &magnitude);
+    return value < 0 ? mpz_class(-result) : result;
+}
+
+/// `a` as a 64-bit integer, or nothing when it does not fit (a long, which GMP gives out, may
+/// hold only 32 bits).
+inline std::optional<std::int64_t> Int64Of(const mpz_class& a) {
+    if (a.fits_slong_p()) return a.get_si();
+    if (mpz_sizeinbase(a.get_mpz_t(), 2) > 64) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    mpz_export(&magnitude, nullptr, 1, sizeof magnitude, 0, 0, a.get_mpz_t());
+    constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (sgn(a) > 0) {
+        if (magnitude > kMost) return std::nullopt;
+        return static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > kMost + 1) return std::nullopt;
+    return static_cast<std::int64_t>(std::uint64_t{0} - magnitude);
+}
+
 /// Steps of work (WorkBudget) that one operation on `a` counts for: one on 64 bits, one more per
 /// 64-bit limb on GMP's numbers, whose operations grow with them.
 inline std::uint64_t WorkSteps(CheckedInt) { return 1; }
 inline std::uint64_t WorkSteps(const mpz_class& a) { return 1 + mpz_size(a.get_mpz_t()); }
 
-inline mpz_class ToMpz(CheckedInt a) { return mpz_class(static_cast<long>(a.value())); }
+inline mpz_class ToMpz(CheckedInt a) { return MpzOf(a.value()); }
 inline const mpz_class& ToMpz(const mpz_class& a) { return a; }
 
 /// `a` as an Int; throws Overflow when it does not fit.
@@ -111,12 +142,25 @@ template <class Int>
 Int FromMpz(const mpz_class& a);
 template <>
 inline CheckedInt FromMpz(const mpz_class& a) {
-    if (!a.fits_slong_p()) throw Overflow{};
-    return CheckedInt(a.get_si());
+    const std::optional<std::int64_t> value = Int64Of(a);
+    if (!value) throw Overflow{};
+    return CheckedInt(*value);
 }
 template <>
 inline mpz_class FromMpz(const mpz_class& a) {
     return a;
+}
+
+/// `value` as an Int, whichever it is.
+template <class Int>
+Int IntOf(std::int64_t value);
+template <>
+inline CheckedInt IntOf(std::int64_t value) {
+    return value;
+}
+template <>
+inline mpz_class IntOf(std::int64_t value) {
+    return MpzOf(value);
 }
 
 }  // namespace zentavir::balancer

@@ -69,9 +69,9 @@ std::optional<std::vector<Int>> OneWayBalance(const Matrix<Int>& m, WorkBudget& 
         // free species' one, which is positive here.
         if (value <= 0) return std::nullopt;
         content = std::gcd(content, value);
-        x[j] = Int(value);
+        x[j] = IntOf<Int>(value);
     }
-    for (Int& value : x) value = value / Int(content);
+    for (Int& value : x) value = value / IntOf<Int>(content);
     // The residues proved the rank at least n − 1; a null vector over the integers proves it
     // exactly n − 1, so this is the only balance.
     for (std::size_t r = 0; r < m.rows(); ++r) {

@@ -48,7 +48,13 @@ std::uint64_t Residue(std::int64_t a) {
 
 std::uint64_t Residue(CheckedInt a) { return Residue(a.value()); }
 
-std::uint64_t Residue(const mpz_class& a) { return mpz_fdiv_ui(a.get_mpz_t(), kResiduePrime); }
+std::uint64_t Residue(const mpz_class& a) {
+    // Not mpz_fdiv_ui: its divisor is a long, which holds only 32 bits on Windows.
+    static const mpz_class prime = MpzOf(static_cast<std::int64_t>(kResiduePrime));
+    mpz_class residue;
+    mpz_fdiv_r(residue.get_mpz_t(), a.get_mpz_t(), prime.get_mpz_t());
+    return static_cast<std::uint64_t>(*Int64Of(residue));
+}
 
 ResidueMatrix::ResidueMatrix(std::size_t rows, std::size_t columns)
     : rows_(rows), columns_(columns), cells_(rows * columns) {}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/answer_pages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/socket_errors.h"
 
 namespace zentavir {
 namespace {
@@ -172,7 +175,9 @@ TEST_F(CliTest, PrintsTheHostAskedAndTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
             {{variable, closed}, {other, std::nullopt}, {"http_proxy", std::nullopt}});
         EXPECT_EQ(finished.exit_code, 2);
         EXPECT_EQ(finished.err, "The request to the home site at " + closed +
-                                    " failed: Socket Error # 111\nConnection refused.\n");
+                                    " failed: Socket Error # " +
+                                    std::to_string(support::ConnectionRefusedNumber()) +
+                                    "\nConnection refused.\n");
     }
 
     // The home site answers; the balancing service is the one that cannot be reached.
@@ -182,8 +187,10 @@ TEST_F(CliTest, PrintsTheHostAskedAndTheErrorAsTheErrorBoxShowsItAndExitsTwo) {
                                   {"ZENTAVIR_BALANCE_HOST", closed},
                                   {"http_proxy", std::nullopt}});
     EXPECT_EQ(finished.exit_code, 2);
-    EXPECT_EQ(finished.err, "The request to the balancing service at " + closed +
-                                " failed: Socket Error # 111\nConnection refused.\n");
+    // The system's own number: 111 on Linux, 10061 on Windows (as the tool shows there).
+    EXPECT_EQ(finished.err,
+              "The request to the balancing service at " + closed + " failed: Socket Error # " +
+                  std::to_string(support::ConnectionRefusedNumber()) + "\nConnection refused.\n");
 }
 
 struct WorksheetCase {
@@ -323,6 +330,10 @@ TEST_F(CliTest, WithNeitherVariableBalancesWithTheServiceInside) {
 // A person who runs the command with no reaction from a terminal gets how to use it, not a
 // command that waits in silence for a worksheet; script(1) gives it a terminal, as a shell does.
 TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no console window can be given to the program here: script(1), which gives "
+                    "it a terminal, is POSIX's";
+#else
     char directory[] = "/tmp/zentavir-cli-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     const std::string err_path = std::string(directory) + "/err";
@@ -340,6 +351,7 @@ TEST_F(CliTest, OnATerminalWithoutAReactionSaysHowToUseIt) {
     EXPECT_NE(finished.out.find("exit 2"), std::string::npos) << finished.out;
     EXPECT_TRUE(err.starts_with("Usage: zentavir-cli [--explain] [REACTION...]")) << err;
     EXPECT_EQ(server.ConnectionCount(), 0u);
+#endif
 }
 
 TEST_F(CliTest, RefusesAHostVariableThatIsNoHost) {
@@ -360,6 +372,7 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
     struct Case {
         std::vector<std::string> arguments;
         std::string err;
+        bool bytes = false;  ///< arguments that are bytes, not text
     };
     for (const Case& c : {
              // Quoted back as typed: UTF-8 stays UTF-8.
@@ -368,11 +381,19 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
                   "--help)\n"},
              Case{{"H2", "-x", "O2"},
                   "zentavir-cli: unknown option \"-x\" (see zentavir-cli --help)\n"},
-             // ... but never as bytes that drive the terminal.
+             // ... but never as characters that drive the terminal ...
+             Case{{"-\x1B[2J\xC2\x9B"},
+                  "zentavir-cli: unknown option \"-?[2J?\" (see zentavir-cli --help)\n"},
+             // ... nor as bytes.
              Case{{"-\x1B[2J\xFF\xC2\x9B"},
-                  "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n"},
-             Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n"},
+                  "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n",
+                  true},
+             Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n", true},
          }) {
+#ifdef _WIN32
+        // Windows' arguments are UTF-16 text: no program can be given bytes that are not text.
+        if (c.bytes) continue;
+#endif
         finished = Run(c.arguments);
         EXPECT_EQ(finished.exit_code, 2) << c.arguments[0];
         EXPECT_EQ(finished.out, "");

@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/loopback/loopback_server.h"
+#include "tests/support/environment.h"
+#include "tests/support/socket_errors.h"
 
 namespace zentavir {
 namespace {
@@ -66,33 +69,13 @@ TEST(HttpClient, KeepsOneConnectionPerHostUntilTheServerClosesIt) {
     EXPECT_EQ(service.ConnectionCount(), 1u);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(HttpClient, IgnoresProxyVariables) {
     loopback::Server proxy;
     loopback::Server server;
     server.Script(Reply::Ok("direct"));
-    std::vector<std::unique_ptr<ScopedVariable>> variables;
+    std::vector<std::unique_ptr<support::ScopedVariable>> variables;
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-        variables.push_back(std::make_unique<ScopedVariable>(name, proxy.Address("")));
+        variables.push_back(std::make_unique<support::ScopedVariable>(name, proxy.Address("")));
     }
     HttpClient client;
 
@@ -159,6 +142,10 @@ struct AnswerError {
 class AnswerErrorTest : public testing::TestWithParam<AnswerError> {};
 
 TEST_P(AnswerErrorTest, RaisesItsMessageAndTheClientGoesOn) {
+    if (support::UnderWine() && std::string_view(GetParam().name).starts_with("Reset")) {
+        GTEST_SKIP() << "under Wine 8 the client never sees the reset of a socket closed with a "
+                        "zero linger time (Windows sends one): the fault cannot be made here";
+    }
     loopback::Server server;
     server.Script(GetParam().reply);
     server.Script(Reply::Ok("next"));
@@ -242,11 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
             Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", After::kClose),
             "Connection Closed Gracefully."},
         AnswerError{"ResetBeforeAnswering", Reply::Raw("", After::kReset),
-                    "Socket Error # 104\r\nConnection reset by peer"},
+                    support::ConnectionResetError()},
         AnswerError{
             "ResetInsideTheBody",
             Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", After::kReset),
-            "Socket Error # 104\r\nConnection reset by peer"},
+            support::ConnectionResetError()},
         AnswerError{"AnnouncedBodyTooLarge", Reply::Ok(std::string(1001, 'x')),
                     "Answer too large."},
         AnswerError{"ChunkedBodyTooLarge",
@@ -272,7 +259,7 @@ TEST(HttpClient, RaisesSocketErrorsForHostsItCannotReach) {
     };
 
     EXPECT_THAT(get("http://127.0.0.1:" + std::to_string(loopback::ClosedPort()) + "/"),
-                ThrowsMessage<FetchError>("Socket Error # 111\r\nConnection refused"));
+                ThrowsMessage<FetchError>(support::ConnectionRefusedError()));
     // A label longer than 63 characters cannot be asked of any name server, so the lookup fails
     // on this machine without a query going out.
     EXPECT_THAT(get("http://" + std::string(64, 'a') + ".invalid/"),

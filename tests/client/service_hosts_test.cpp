@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/host_and_port.h"
+#include "tests/support/environment.h"
 
 namespace zentavir {
 namespace {
@@ -36,22 +37,22 @@ TEST(IsHostAndPort, RefusesWhatCouldChangeTheRequest) {
 class ServiceHostsTest : public testing::Test {
   protected:
     void TearDown() override {
-        unsetenv("ZENTAVIR_BALANCE_HOST");
-        unsetenv("ZENTAVIR_HOME_HOST");
+        support::RemoveVariable("ZENTAVIR_BALANCE_HOST");
+        support::RemoveVariable("ZENTAVIR_HOME_HOST");
     }
 };
 
 TEST_F(ServiceHostsTest, BuiltInWithoutVariablesOrWithEmptyOnes) {
-    unsetenv("ZENTAVIR_BALANCE_HOST");
-    setenv("ZENTAVIR_HOME_HOST", "", 1);
+    support::RemoveVariable("ZENTAVIR_BALANCE_HOST");
+    support::SetVariable("ZENTAVIR_HOME_HOST", "");
     const ServiceHosts hosts = ServiceHosts::FromEnvironment();
     EXPECT_EQ(hosts.balance, "127.0.0.1:8731");
     EXPECT_EQ(hosts.home, "127.0.0.1:8731");
 }
 
 TEST_F(ServiceHostsTest, VariablesReplaceTheBuiltInHosts) {
-    setenv("ZENTAVIR_BALANCE_HOST", "balance.example.org", 1);
-    setenv("ZENTAVIR_HOME_HOST", "127.0.0.1:9000", 1);
+    support::SetVariable("ZENTAVIR_BALANCE_HOST", "balance.example.org");
+    support::SetVariable("ZENTAVIR_HOME_HOST", "127.0.0.1:9000");
     const ServiceHosts hosts = ServiceHosts::FromEnvironment();
     EXPECT_EQ(hosts.balance, "balance.example.org");
     EXPECT_EQ(hosts.home, "127.0.0.1:9000");
@@ -75,7 +76,7 @@ TEST_F(ServiceHostsTest, OneVariableNamesTheHostForBoth) {
 }
 
 TEST_F(ServiceHostsTest, RefusesAValueThatIsNoHost) {
-    setenv("ZENTAVIR_HOME_HOST", "evil.example/x?y#", 1);
+    support::SetVariable("ZENTAVIR_HOME_HOST", "evil.example/x?y#");
     EXPECT_THAT(
         [] { ServiceHosts::FromEnvironment(); },
         testing::ThrowsMessage<std::invalid_argument>(testing::HasSubstr("ZENTAVIR_HOME_HOST")));

@@ -10,6 +10,7 @@
 #include "tests/loopback/loopback_server.h"
 #include "tests/support/answer_pages.h"
 #include "tests/support/press_fixture.h"
+#include "tests/support/socket_errors.h"
 
 namespace zentavir {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(BalanceCommandTest, UnreachableHomeSiteEndsThePressBeforeTheBalanceReques
         [&] {
             RunBalanceCommand(PressBoxes{Edit1, Memo1, Memo2}, IdHTTP1, hosts);
         },
-        ThrowsMessage<FetchError>("Socket Error # 111\r\nConnection refused"));
+        ThrowsMessage<FetchError>(support::ConnectionRefusedError()));
     EXPECT_EQ(balance.ConnectionCount(), 0u);
     EXPECT_EQ(Memo2.GetText(), kWait);
     EXPECT_EQ(Memo1.GetText(), kSample);

@@ -1,22 +1,15 @@
 #include "tests/harness/service_process.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
 #include "tests/loopback/loopback_socket.h"
+#include "text/ascii.h"
 
 namespace zentavir::balancer {
 
@@ -36,15 +29,15 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& arguments)
 
 RawConnection::RawConnection(unsigned port, const std::string& from)
     : fd_(loopback::ConnectLoopback(static_cast<std::uint16_t>(port), from)) {
-    if (fd_ < 0) throw std::runtime_error("cannot connect from " + from);
+    if (fd_ == loopback::kNoSocket) throw std::runtime_error("cannot connect from " + from);
 }
 
-RawConnection::~RawConnection() { close(fd_); }
+RawConnection::~RawConnection() { loopback::CloseSocket(fd_); }
 
 void RawConnection::Send(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const long n = loopback::SendSome(fd_, bytes.data() + sent, bytes.size() - sent);
         if (n <= 0) return;  // the server may close early; what it answered is still read
         sent += static_cast<std::size_t>(n);
     }
@@ -55,11 +48,10 @@ std::uint64_t RawConnection::SendRepeated(const std::string& head, const std::st
     Send(head);
     std::uint64_t sent = 0;
     while (sent < most) {
-        pollfd p{fd_, POLLOUT, 0};
-        if (poll(&p, 1, 2'000) <= 0 || (p.revents & (POLLERR | POLLHUP)) != 0) break;
+        if (loopback::WaitFor(fd_, 2'000, true) != loopback::Ready::kYes) break;
         const std::size_t piece = std::min<std::uint64_t>(filler.size(), most - sent);
-        const ssize_t n = send(fd_, filler.data(), piece, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EAGAIN) continue;
+        const long n = loopback::SendSomeNow(fd_, filler.data(), piece);
+        if (n == loopback::kWouldWait) continue;
         if (n <= 0) break;
         sent += static_cast<std::uint64_t>(n);
     }
@@ -67,10 +59,9 @@ std::uint64_t RawConnection::SendRepeated(const std::string& head, const std::st
 }
 
 bool RawConnection::Fill(int timeout_ms) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    if (loopback::WaitFor(fd_, timeout_ms) != loopback::Ready::kYes) return false;
     char chunk[4096];
-    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    const long n = loopback::ReceiveSome(fd_, chunk, sizeof chunk);
     if (n <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
@@ -96,15 +87,13 @@ std::optional<HttpAnswer> RawConnection::Receive(bool head_request) {
 }
 
 bool RawConnection::Pending() {
-    pollfd p{fd_, POLLIN, 0};
-    return !buffer_.empty() || poll(&p, 1, 0) > 0;
+    return !buffer_.empty() || loopback::WaitFor(fd_, 0) == loopback::Ready::kYes;
 }
 
 bool RawConnection::ClosedWithin(int seconds) {
-    pollfd p{fd_, POLLIN, 0};
-    while (poll(&p, 1, seconds * 1000) > 0) {
+    while (loopback::WaitFor(fd_, seconds * 1000) == loopback::Ready::kYes) {
         char chunk[4096];
-        if (recv(fd_, chunk, sizeof chunk, 0) <= 0) return true;
+        if (loopback::ReceiveSome(fd_, chunk, sizeof chunk) <= 0) return true;
     }
     return false;
 }
@@ -114,11 +103,10 @@ std::pair<bool, std::string> RawConnection::DripUntilClosed(const std::string& b
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(most_seconds);
     for (std::size_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
         // A send that fails finds the connection closed.
-        if (i < bytes.size() && send(fd_, &bytes[i], 1, MSG_NOSIGNAL) != 1) return {true, buffer_};
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, interval_ms) > 0) {
+        if (i < bytes.size() && loopback::SendSome(fd_, &bytes[i], 1) != 1) return {true, buffer_};
+        if (loopback::WaitFor(fd_, interval_ms) == loopback::Ready::kYes) {
             char chunk[4096];
-            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            const long n = loopback::ReceiveSome(fd_, chunk, sizeof chunk);
             if (n <= 0) return {true, buffer_};
             buffer_.append(chunk, static_cast<std::size_t>(n));
         }
@@ -134,12 +122,21 @@ HttpAnswer Get(unsigned port, const std::string& target) {
     return *answer;
 }
 
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+}  // namespace
+
 std::string HeaderValue(const std::string& head, const std::string& name) {
     std::istringstream lines(head);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.size() > name.size() &&
-            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 && line[name.size()] == ':') {
+        if (line.size() > name.size() && SameNoCase(line.substr(0, name.size()), name) &&
+            line[name.size()] == ':') {
             std::string value = line.substr(name.size() + 1);
             while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
             while (!value.empty() && (value.back() == '\r' || value.back() == ' '))

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/loopback/socket_calls.h"
 #include "tests/support/child_process.h"
 
 namespace zentavir::balancer {
@@ -58,7 +59,7 @@ class RawConnection {
 
   private:
     bool Fill(int timeout_ms);
-    int fd_ = -1;
+    loopback::SocketHandle fd_ = loopback::kNoSocket;
     std::string buffer_;
 };
 

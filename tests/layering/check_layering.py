@@ -88,11 +88,9 @@ def owner(path, modules):
     return best
 
 
-def library_of(header):
-    for name, pattern in LIBRARIES:
-        if pattern.search(header):
-            return name
-    return None
+def libraries_of(header):
+    """Every library a header may come from: <fcntl.h> is POSIX's and Windows' C library's."""
+    return [name for name, pattern in LIBRARIES if pattern.search(header)]
 
 
 def tree_files(root, suffixes=None, names=None):
@@ -137,11 +135,13 @@ def check_sources(root, modules, problems):
                     problems.append(f"{name}:{number}: includes {header}, but "
                                     f"{module.folders[0]}/ may not use {used.folders[0]}/")
             else:
-                library = library_of(header)
-                if library is None or library in module.libraries:
+                libraries = libraries_of(header)
+                if not libraries or any(library in module.libraries for library in libraries):
                     continue
-                if library in PLATFORM_FILES and path.name.endswith(PLATFORM_FILES[library]):
+                if any(library in PLATFORM_FILES and path.name.endswith(PLATFORM_FILES[library])
+                       for library in libraries):
                     continue
+                library = libraries[0]
                 problems.append(f"{name}:{number}: includes <{header}>, but "
                                 f"{module.folders[0]}/ may not use {library}")
 

@@ -1,14 +1,7 @@
 #include "tests/loopback/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,10 +12,6 @@
 
 namespace zentavir::loopback {
 namespace {
-
-[[noreturn]] void ThrowSystemError(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string LoopbackHost(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
@@ -100,9 +89,10 @@ Reply Reply::Repeating(std::string head, std::string filler, std::uint64_t fille
 
 Server::Server() {
     listen_fd_ = BoundLoopbackSocket(port_);
-    if (listen(listen_fd_, SOMAXCONN) != 0) {
-        close(listen_fd_);
-        ThrowSystemError("listen");
+    if (!Listen(listen_fd_, LongestBacklog())) {
+        const std::system_error error(LastSocketError(), std::system_category(), "listen");
+        CloseSocket(listen_fd_);
+        throw error;
     }
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
@@ -113,15 +103,14 @@ Server::~Server() {
         stop_ = true;
     }
     stopping_.notify_all();
-    // Wakes accept(); then every connection's recv() or send().
-    shutdown(listen_fd_, SHUT_RDWR);
+    // Wakes the accept; then every connection's receive or send.
+    CloseListening(listen_fd_);
     acceptor_.join();
     {
         std::lock_guard lock(mutex_);
-        for (const int fd : open_fds_) shutdown(fd, SHUT_RDWR);
+        for (const SocketHandle fd : open_fds_) ShutdownBoth(fd);
     }
     for (std::thread& thread : threads_) thread.join();
-    close(listen_fd_);
 }
 
 std::string Server::Host() const { return LoopbackHost(port_); }
@@ -147,20 +136,20 @@ std::size_t Server::ConnectionCount() const {
 
 void Server::AcceptLoop() {
     for (;;) {
-        const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const SocketHandle fd = Accept(listen_fd_);
         std::lock_guard lock(mutex_);
         if (stop_) {
-            if (fd >= 0) close(fd);
+            if (fd != kNoSocket) CloseSocket(fd);
             return;
         }
-        if (fd < 0) continue;  // a connection that died in the queue
+        if (fd == kNoSocket) continue;  // a connection that died in the queue
         open_fds_.push_back(fd);
         const std::size_t connection = ++connections_;
         threads_.emplace_back([this, fd, connection] { Serve(fd, connection); });
     }
 }
 
-void Server::Serve(int fd, std::size_t connection) {
+void Server::Serve(SocketHandle fd, std::size_t connection) {
     std::string received;
     bool reset = false;
     for (bool open = true; open;) {
@@ -172,7 +161,7 @@ void Server::Serve(int fd, std::size_t connection) {
                       AnnouncedLength(std::string_view(received).substr(0, header_end));
         if (length == 0 || received.size() < length) {
             char chunk[4096];
-            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            const long got = ReceiveSome(fd, chunk, sizeof chunk);
             if (got <= 0) break;
             received.append(chunk, static_cast<std::size_t>(got));
             continue;
@@ -206,14 +195,13 @@ void Server::Serve(int fd, std::size_t connection) {
         open_fds_.erase(std::find(open_fds_.begin(), open_fds_.end(), fd));
     }
     if (reset) {
-        // Closing with a zero linger time sends a reset instead of the orderly end.
-        const linger abort{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        CloseWithReset(fd);
+    } else {
+        CloseSocket(fd);
     }
-    close(fd);
 }
 
-bool Server::Send(int fd, const Reply& reply) {
+bool Server::Send(SocketHandle fd, const Reply& reply) {
     if (reply.delay.count() > 0 && !Pause(reply.delay)) return false;
     const bool drip = reply.drip.count() > 0;
     if (!SendBytes(fd, reply.bytes, drip, reply.drip)) return false;
@@ -230,11 +218,11 @@ bool Server::Send(int fd, const Reply& reply) {
 
 // Sends `bytes`, one at a time `pause` apart when `drip`; false when the client went away or the
 // server stops.
-bool Server::SendBytes(int fd, std::string_view bytes, bool drip, std::chrono::milliseconds pause) {
+bool Server::SendBytes(SocketHandle fd, std::string_view bytes, bool drip,
+                       std::chrono::milliseconds pause) {
     const std::size_t step = drip ? 1 : bytes.size();
     for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n =
-            send(fd, bytes.data() + sent, std::min(step, bytes.size() - sent), MSG_NOSIGNAL);
+        const long n = SendSome(fd, bytes.data() + sent, std::min(step, bytes.size() - sent));
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
         bytes_sent_ += static_cast<std::uint64_t>(n);
@@ -263,18 +251,19 @@ Reply Server::NextReply() {
 StalledPort::StalledPort() {
     listen_fd_ = BoundLoopbackSocket(port_);
     // With a backlog of 1 the kernel queues two connections; ours fill the queue, and the
-    // handshakes of every later connect are dropped, so those connects wait.
-    if (listen(listen_fd_, 1) != 0) {
-        close(listen_fd_);
-        ThrowSystemError("listen");
+    // handshakes of every later connect are dropped, so those connects wait. (This is Linux's
+    // way, and so Wine's; Windows itself refuses a connection to a full queue.)
+    if (!Listen(listen_fd_, 1)) {
+        const std::system_error error(LastSocketError(), std::system_category(), "listen");
+        CloseAll();
+        throw error;
     }
-    for (int& filler : filler_fds_) {
+    for (SocketHandle& filler : filler_fds_) {
         filler = ConnectLoopback(port_, "127.0.0.1", 2);
-        if (filler < 0) {
-            const int saved = errno;
+        if (filler == kNoSocket) {
+            const std::system_error error(LastSocketError(), std::system_category(), "connect");
             CloseAll();
-            errno = saved;
-            ThrowSystemError("connect");
+            throw error;
         }
     }
 }
@@ -282,12 +271,12 @@ StalledPort::StalledPort() {
 StalledPort::~StalledPort() { CloseAll(); }
 
 void StalledPort::CloseAll() {
-    for (int& fd : filler_fds_) {
-        if (fd >= 0) close(fd);
-        fd = -1;
+    for (SocketHandle& fd : filler_fds_) {
+        if (fd != kNoSocket) CloseSocket(fd);
+        fd = kNoSocket;
     }
-    if (listen_fd_ >= 0) close(listen_fd_);
-    listen_fd_ = -1;
+    if (listen_fd_ != kNoSocket) CloseSocket(listen_fd_);
+    listen_fd_ = kNoSocket;
 }
 
 std::string StalledPort::Host() const { return LoopbackHost(port_); }

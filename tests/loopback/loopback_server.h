@@ -103,13 +103,14 @@ class Server {
 
   private:
     void AcceptLoop();
-    void Serve(int fd, std::size_t connection);
-    bool Send(int fd, const Reply& reply);
-    bool SendBytes(int fd, std::string_view bytes, bool drip, std::chrono::milliseconds pause);
+    void Serve(SocketHandle fd, std::size_t connection);
+    bool Send(SocketHandle fd, const Reply& reply);
+    bool SendBytes(SocketHandle fd, std::string_view bytes, bool drip,
+                   std::chrono::milliseconds pause);
     bool Pause(std::chrono::milliseconds duration);  // false when the server stops meanwhile
     Reply NextReply();
 
-    int listen_fd_ = -1;
+    SocketHandle listen_fd_ = kNoSocket;
     std::uint16_t port_ = 0;
 
     mutable std::mutex mutex_;
@@ -119,7 +120,7 @@ class Server {
     std::vector<Request> requests_;
     std::size_t connections_ = 0;
     std::atomic<std::uint64_t> bytes_sent_ = 0;
-    std::vector<int> open_fds_;
+    std::vector<SocketHandle> open_fds_;
     std::vector<std::thread> threads_;
     std::thread acceptor_;
 };
@@ -139,8 +140,8 @@ class StalledPort {
   private:
     void CloseAll();
 
-    int listen_fd_ = -1;
-    int filler_fds_[2] = {-1, -1};
+    SocketHandle listen_fd_ = kNoSocket;
+    SocketHandle filler_fds_[2] = {kNoSocket, kNoSocket};
     std::uint16_t port_ = 0;
 };
 

@@ -1,10 +1,5 @@
 #include "app/press_hosts/press_hosts.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +12,7 @@
 #include "text/code_page.h"
 
 #include "tests/loopback/loopback_socket.h"
+#include "tests/support/environment.h"
 
 namespace zentavir {
 namespace {
@@ -43,13 +39,13 @@ class PressHostsTest : public testing::Test {
   protected:
     void SetUp() override { TearDown(); }
     void TearDown() override {
-        unsetenv("ZENTAVIR_BALANCE_HOST");
-        unsetenv("ZENTAVIR_HOME_HOST");
+        support::RemoveVariable("ZENTAVIR_BALANCE_HOST");
+        support::RemoveVariable("ZENTAVIR_HOME_HOST");
     }
 };
 
 TEST_F(PressHostsTest, WithoutVariablesPressesGoToTheServiceInsideOverRealHttp) {
-    setenv("ZENTAVIR_HOME_HOST", "", 1);  // empty counts as not set
+    support::SetVariable("ZENTAVIR_HOME_HOST", "");  // empty counts as not set
     PressHosts hosts = PressHosts::FromEnvironment();
     ASSERT_TRUE(hosts.Embedded());
     EXPECT_EQ(Press(hosts, "KNO3+S+C=K2S+N2+CO2"), "2KNO3+S+3C=K2S+N2+3CO2");
@@ -93,8 +89,8 @@ TEST_F(PressHostsTest, EitherVariableSetStartsNothing) {
                           Case{nullptr, "192.0.2.8", "192.0.2.8", "192.0.2.8"},
                           Case{"[::1]:9", "localhost:10", "[::1]:9", "localhost:10"}}) {
         TearDown();
-        if (c.balance) setenv("ZENTAVIR_BALANCE_HOST", c.balance, 1);
-        if (c.home) setenv("ZENTAVIR_HOME_HOST", c.home, 1);
+        if (c.balance) support::SetVariable("ZENTAVIR_BALANCE_HOST", c.balance);
+        if (c.home) support::SetVariable("ZENTAVIR_HOME_HOST", c.home);
         PressHosts hosts = PressHosts::FromEnvironment();
         EXPECT_FALSE(hosts.Embedded());
         const ServiceHosts given = hosts.ForPress();
@@ -104,7 +100,7 @@ TEST_F(PressHostsTest, EitherVariableSetStartsNothing) {
 }
 
 TEST_F(PressHostsTest, ABrokenVariableIsRefusedByName) {
-    setenv("ZENTAVIR_BALANCE_HOST", "host/balance.php?x=", 1);
+    support::SetVariable("ZENTAVIR_BALANCE_HOST", "host/balance.php?x=");
     try {
         PressHosts::FromEnvironment();
         ADD_FAILURE() << "no error";

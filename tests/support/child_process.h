@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,7 +22,10 @@ struct Finished {
 };
 
 /// A program started for a test, `input` on its standard input, its standard output on a pipe
-/// and its standard error in a file; killed when the object goes.
+/// and its standard error in a file; killed when the object goes. On Windows `program` may be
+/// relative to the folder of the running test program, arguments and environment are UTF-8 (a
+/// surrogate written in UTF-8's way stands for itself), and "a signal" ends the program with
+/// that number as its exit code, as Windows has no signals.
 class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -47,8 +51,9 @@ class ChildProcess {
     bool ReadMore();
 
     pid_t pid_ = -1;
-    int stdout_ = -1;
-    std::string stderr_path_;
+    std::intptr_t process_ = 0;  // the process's handle, where the system has one (Windows)
+    std::intptr_t stdout_ = -1;  // the pipe's end to read: a file descriptor, or a handle
+    std::string stderr_path_;    // UTF-8
     std::string pending_;
 };
 
