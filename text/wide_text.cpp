@@ -14,9 +14,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-}  // namespace
-
-Text WideToText(std::u16string_view wide) {
+std::string WideToUtf8(std::u16string_view wide) {
     std::string utf8;
     utf8.reserve(wide.size() * 2);
     auto out = std::back_inserter(utf8);
@@ -33,8 +31,14 @@ Text WideToText(std::u16string_view wide) {
             out = utf8::append(c, out);
         }
     }
-    return Utf8ToText(utf8);
+    return utf8;
 }
+
+}  // namespace
+
+Text WideToText(std::u16string_view wide) { return Utf8ToText(WideToUtf8(wide)); }
+
+Text TypedWideToText(std::u16string_view wide) { return TypedUtf8ToText(WideToUtf8(wide)); }
 
 std::u16string TextToWide(std::string_view text) {
     const std::string utf8 = TextToUtf8(text);

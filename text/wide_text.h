@@ -12,6 +12,11 @@ namespace zentavir {
 /// without its pair (which an edit control holds as the user pasted it).
 Text WideToText(std::u16string_view wide);
 
+/// UTF-16 text that a person typed for a reaction, as Windows-1251: what the notation writes in
+/// plain ASCII (subscripts, superscripts, arrows, dashes, middle dots) in that form first, as
+/// TypedUtf8ToText does, so that "H₂O" reaches the service as "H2O" rather than "H?O".
+Text TypedWideToText(std::u16string_view wide);
+
 /// Windows-1251 bytes as UTF-16. Every byte has a character, so nothing is lost.
 std::u16string TextToWide(std::string_view text);
 

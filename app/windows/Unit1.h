@@ -50,7 +50,7 @@ class TForm1 {
     HWND Button1 = nullptr;
     EditControlBox Memo1;
     HttpClient IdHTTP1;
-    EditControlBox Edit1;
+    EditControlBox Edit1{EditControlBox::Typing::kPlainNotation};
     EditControlBox Memo2;
     EditControlBox Memo3;
 

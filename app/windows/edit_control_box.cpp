@@ -26,7 +26,8 @@ std::wstring EditControlBox::ShownText() const {
 Text EditControlBox::GetText() const {
     const std::wstring shown = ShownText();
     if (set_ && shown == shown_) return exact_;
-    return WideToText(AsUtf16(shown));
+    return typing_ == Typing::kPlainNotation ? TypedWideToText(AsUtf16(shown))
+                                             : WideToText(AsUtf16(shown));
 }
 
 void EditControlBox::SetText(const Text& text) {

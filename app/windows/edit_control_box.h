@@ -12,10 +12,16 @@ namespace zentavir {
 /// Its text goes through the wide (UTF-16) functions and the project's own Windows-1251
 /// conversion, whatever the system's code page. The box keeps the exact Text the program set
 /// (an edit control would end it at a NUL) and shows a copy of it; once the user has changed
-/// what is shown, the shown text is what counts, "?" for what Windows-1251 lacks.
+/// what is shown, the shown text is what counts, "?" for what Windows-1251 lacks (and has no plain
+/// form for).
 class EditControlBox : public TextBox {
   public:
-    EditControlBox() = default;
+    /// How the text a person typed is read: as it is, or (the reaction's field) with the
+    /// notation's characters that Windows-1251 lacks written in their plain form, as the Debian
+    /// window reads its field.
+    enum class Typing { kAsIs, kPlainNotation };
+
+    explicit EditControlBox(Typing typing = Typing::kAsIs) : typing_(typing) {}
     EditControlBox(const EditControlBox&) = delete;
     EditControlBox& operator=(const EditControlBox&) = delete;
 
@@ -32,6 +38,7 @@ class EditControlBox : public TextBox {
     /// What the control holds now.
     std::wstring ShownText() const;
 
+    Typing typing_;
     HWND control_ = nullptr;
     Text exact_;
     std::wstring shown_;  ///< ShownText() right after the last SetText

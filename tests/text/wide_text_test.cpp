@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/code_page.h"
+
 namespace zentavir {
 namespace {
 
@@ -23,6 +25,17 @@ TEST(WideToText, APairOfSurrogatesIsOneCharacterAndALoneOneIsToo) {
     EXPECT_EQ(WideToText(u"H\xDE00O"), "H?O");     // a trail surrogate on its own
     EXPECT_EQ(WideToText(u"H\xD83D"), "H?");       // cut off by the end
     EXPECT_EQ(WideToText(u"\xDE00\xD83D"), "??");  // the wrong way round
+}
+
+// The window's reaction field: what the notation has a plain form for is sent in it, what it
+// has none for stays "?", and Cyrillic stays as Windows-1251 holds it.
+TEST(TypedWideToText, WritesTheNotationInItsPlainFormFirst) {
+    EXPECT_EQ(TypedWideToText(u"H₂+O₂=H₂O"), "H2+O2=H2O");
+    EXPECT_EQ(TypedWideToText(u"Ca(OH)2 + CO2 → CaCO3 + H2O"), "Ca(OH)2 + CO2 = CaCO3 + H2O");
+    EXPECT_EQ(TypedWideToText(u"N2+H2⇌NH3"), "N2+H2=NH3");
+    EXPECT_EQ(TypedWideToText(u"Zn+HCl=ZnCl2+H2↑"), TypedUtf8ToText("Zn+HCl=ZnCl2+H2↑"));
+    EXPECT_EQ(TypedWideToText(u"Fe³⁺"), TypedUtf8ToText("Fe³⁺"));
+    EXPECT_EQ(TypedWideToText(u"Уравнять H😀O"), WideToText(u"Уравнять H😀O"));
 }
 
 TEST(TextToWide, EveryByteRoundTrips) {
