@@ -66,8 +66,8 @@ TEST_F(ServiceHostsTest, OneVariableNamesTheHostForBoth) {
     };
     for (const Case& c : {Case{"192.0.2.10:8731", nullptr}, Case{nullptr, "192.0.2.10:8731"},
                           Case{"192.0.2.10:8731", ""}, Case{"", "192.0.2.10:8731"}}) {
-        if (c.balance != nullptr) setenv("ZENTAVIR_BALANCE_HOST", c.balance, 1);
-        if (c.home != nullptr) setenv("ZENTAVIR_HOME_HOST", c.home, 1);
+        if (c.balance != nullptr) support::SetVariable("ZENTAVIR_BALANCE_HOST", c.balance);
+        if (c.home != nullptr) support::SetVariable("ZENTAVIR_HOME_HOST", c.home);
         const ServiceHosts hosts = ServiceHosts::FromEnvironment();
         EXPECT_EQ(hosts.balance, "192.0.2.10:8731");
         EXPECT_EQ(hosts.home, "192.0.2.10:8731");
