@@ -25,7 +25,7 @@ and needs no network and no other program.
 Environment:
   ZENTAVIR_BALANCE_HOST  balancing service, host or host:port (a zentavir-service, e.g. in a lab)
   ZENTAVIR_HOME_HOST     home site visited first, host or host:port
-  With either set, nothing is started inside the window; the other one defaults to 127.0.0.1:8731.
+  With either set, nothing is started inside the window; the other one is the same host.
 
 Options:
   --help     print this text
