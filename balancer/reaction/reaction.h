@@ -40,6 +40,12 @@ struct Species {
 
 struct Reaction {
     std::vector<Species> species;  ///< left side first, then right side, in the order typed
+    /// What stands on or beside the arrow ("t°", "(кат. Pt)", "эл. ток"), as typed; never
+    /// part of the balance.
+    std::vector<std::string> conditions;
+    /// The heat written after a side ("+572 кДж", "-Q", "ΔH = -286 кДж"), as read; never part
+    /// of the balance.
+    std::string heat;
 };
 
 }  // namespace zentavir::balancer
