@@ -36,6 +36,9 @@ struct Species {
     Side side = Side::kLeft;
     std::string written;  ///< the formula as read (look-alike letters made Latin), for reasons
     long charge = 0;      ///< in elementary charges: Fe{3+} is 3, the electron -1
+    /// The coefficient typed before it ("2", "1/2", "0.5"), empty when none; never used by the
+    /// balance, which finds its own.
+    std::string coefficient;
 };
 
 struct Reaction {

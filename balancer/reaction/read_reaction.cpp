@@ -657,12 +657,41 @@ class Reader {
         } else if (AtCharge() && ReadCharge() != -1) {
             FailAt(start, "у электрона заряд −1: e, e- или e{-}", RefusalKind::kUnreadable, start);
         }
-        return Species{{}, side, "e", -1};
+        return Species{
+            .formula = {}, .side = side, .written = "e", .charge = -1, .coefficient = {}};
+    }
+
+    // coefficient := digits ("/" digits | ("." | ",") digits)?   e.g. 2, 1/2, 0.5, 0,5
+    // What a student typed, kept as read for checking it; the balance finds its own.
+    std::string ReadTypedCoefficient() {
+        const std::size_t start = at_;
+        const auto digits = [&] {
+            const std::size_t from = at_;
+            while (IsAsciiDigit(Peek())) ++at_;
+            return at_ - from;
+        };
+        if (digits() == 0) return {};
+        if (Peek() == '/') {
+            ++at_;
+            const std::size_t denominator = at_;
+            if (digits() == 0) {
+                FailAt(at_, "после «/» в коэффициенте ожидался знаменатель, как в 1/2",
+                       RefusalKind::kUnreadable);
+            }
+            if (text_.find_first_not_of('0', denominator) >= at_) {
+                FailAt(denominator, "знаменатель коэффициента не может быть 0",
+                       RefusalKind::kUnreadable);
+            }
+        } else if ((Peek() == '.' || Peek() == ',') && IsAsciiDigit(Peek(1))) {
+            ++at_;
+            digits();
+        }
+        return std::string(text_.substr(start, at_ - start));
     }
 
     Species ReadSpecies(Side side) {
         SkipSpace();
-        while (IsAsciiDigit(Peek())) ++at_;  // a typed coefficient: the service finds its own
+        std::string coefficient = ReadTypedCoefficient();
         SkipSpace();
         const std::size_t start = species_start_ = at_;
         Species species;
@@ -674,6 +703,7 @@ class Reader {
             if (AtCharge()) species.charge = ReadCharge();
             species.written = WithoutSpace(text_.substr(start, at_ - start));
         }
+        species.coefficient = std::move(coefficient);
         const std::size_t formula_end = at_;
         SkipMarks();
         SkipSpace();

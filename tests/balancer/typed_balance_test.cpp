@@ -192,6 +192,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AllAtOnce", "CaCO3(тв.) =t°= CaO(тв.) + CO2↑ − 178 кДж", "CaCO3=CaO+CO2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Coefficients a student typed, whole, fractional or decimal: read, and the answer is the
+// smallest whole balance.
+INSTANTIATE_TEST_SUITE_P(TypedCoefficients, ReadsAsTyped,
+                         testing::Values(ReadCase{"Whole", "2H2 + O2 = 2H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"Fraction", "H2+1/2O2=H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"Decimal", "H2 + 0.5O2 = H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"DecimalComma", "H2 + 0,5 O2 = H2O",
+                                                  "2H2+O2=2H2O"},
+                                         ReadCase{"WrongOnes", "3H2 + 7O2 = 5H2O", "2H2+O2=2H2O"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedCoefficients, KeptAsTypedOnEachSpecies) {
+    const auto read = ReadReaction("H2 + 1/2O2 = H2O + 0,5 O2 + 2e");
+    ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << std::get<Refusal>(read).reason;
+    std::vector<std::string> coefficients;
+    for (const Species& species : std::get<Reaction>(read).species) {
+        coefficients.push_back(species.coefficient);
+    }
+    EXPECT_EQ(coefficients, (std::vector<std::string>{"", "1/2", "", "0,5", "2"}));
+}
+
 // What the reader keeps beside the species, as typed, for the answer to show.
 struct KeptCase {
     const char* name;
@@ -306,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnclosedCondition", "SO2 + O2 (кат. V2O5 = SO3", "unreadable", "", "", 10},
         RefusedCase{"ConditionAtTheEnd", "CaCO3 = CaO + CO2 t°", "unreadable", "", "", 19},
         RefusedCase{"HeatWithoutUnit", "H2 + O2 = H2O + 572", "unreadable", "", "", 0},
+        RefusedCase{"CoefficientWithoutDenominator", "H2 + 1/O2 = H2O", "unreadable", "", "", 8},
+        RefusedCase{"CoefficientOverZero", "H2 + 1/0O2 = H2O", "unreadable", "", "", 8},
         RefusedCase{"HeatTwice", "N2 + O2 − Q = NO − Q", "unreadable", "", "", 18}),
     [](const auto& info) { return std::string(info.param.name); });
 
