@@ -36,10 +36,19 @@ struct Species {
     Side side = Side::kLeft;
     std::string written;  ///< the formula as read (look-alike letters made Latin), for reasons
     long charge = 0;      ///< in elementary charges: Fe{3+} is 3, the electron -1
+    /// The coefficient typed before it ("2", "1/2", "0.5"), empty when none; never used by the
+    /// balance, which finds its own.
+    std::string coefficient;
 };
 
 struct Reaction {
     std::vector<Species> species;  ///< left side first, then right side, in the order typed
+    /// What stands on or beside the arrow ("t°", "(кат. Pt)", "эл. ток"), as typed; never
+    /// part of the balance.
+    std::vector<std::string> conditions;
+    /// The heat written after a side ("+572 кДж", "-Q", "ΔH = -286 кДж"), as read; never part
+    /// of the balance.
+    std::string heat;
 };
 
 }  // namespace zentavir::balancer

@@ -1,6 +1,9 @@
 #include "balancer/reaction/read_reaction.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "balancer/reaction/elements.h"
@@ -30,6 +33,17 @@ char ClosingOf(char opening) {
 constexpr std::string_view kMiddleDot = "\xC2\xB7";
 // Marks of a gas given off and of a precipitate, left out of the answer like phases.
 constexpr std::string_view kMarks[] = {"(s)", "(l)", "(g)", "(aq)", "\xE2\x86\x91", "\xE2\x86\x93"};
+// A textbook's marks of a solution or a state, in brackets after a formula, each with or without
+// its dot: "H2SO4(конц.)", "NaOH (р-р)", "CO2(г)".
+constexpr std::string_view kWordMarks[] = {"конц", "разб", "р-р", "тв", "г", "ж", "изб", "недост"};
+// The words of a condition written on or beside the arrow, the longer of two readings first:
+// heating (t°, t), a catalyst (кат.), light (hν), electrolysis (эл. ток).
+constexpr std::string_view kConditionWords[] = {"t°",  "t",       "hν",     "hv",        "кат.",
+                                                "кат", "эл. ток", "эл.ток", "электролиз"};
+// The units of a heat written after a side: "+ 572 кДж", "ΔH = -286 кДж/моль".
+constexpr std::string_view kHeatUnits[] = {"кДж", "кдж", "kJ"};
+constexpr std::string_view kPerMole[] = {"/моль", "/mol"};
+constexpr std::string_view kDelta[] = {"Δ", "∆"};
 
 // Unwinds the reader from any depth; turned into the Refusal at the top.
 struct ReadFailure {
@@ -187,8 +201,10 @@ class Reader {
             return take('>') ? i - at_ : after_equals - at_;
         }
         if (take('-')) {
+            while (take('-')) {
+            }
             skip();
-            return take('>') ? i - at_ : 0;
+            return take('>') ? i - at_ : 0;  // "->", "-->", "—>"
         }
         if (take('<')) {
             skip();
@@ -258,7 +274,130 @@ class Reader {
         for (const std::string_view mark : kMarks) {
             if (text_.substr(at_).starts_with(mark)) return mark.size();
         }
+        return WordMarkLength();
+    }
+
+    // Length of a textbook's mark here, "(конц.)" or "(конц)", brackets included; 0 if none.
+    std::size_t WordMarkLength() const {
+        if (Peek() != '(') return 0;
+        const std::string_view inside = text_.substr(at_ + 1);
+        for (const std::string_view word : kWordMarks) {
+            if (!inside.starts_with(word)) continue;
+            std::size_t i = word.size();
+            if (i < inside.size() && inside[i] == '.') ++i;
+            if (i < inside.size() && inside[i] == ')') return i + 2;
+        }
         return 0;
+    }
+
+    // Length of a condition's word at `i`, which no letter follows; 0 if none.
+    std::size_t ConditionWordLength(std::size_t i) const {
+        const std::string_view rest = text_.substr(std::min(i, text_.size()));
+        for (const std::string_view word : kConditionWords) {
+            if (!rest.starts_with(word)) continue;
+            const char next = word.size() < rest.size() ? rest[word.size()] : '\0';
+            if (!IsAsciiLetter(next)) return word.size();
+        }
+        return 0;
+    }
+
+    // condition := word | "(" word (anything but a bracket, "=" or "+")* ")"
+    // e.g. t°, hν, эл. ток, (t), (кат. Pt), (t°, кат.). Length here, 0 if none; a bracket
+    // opened before a condition's word and not closed is refused where it opens.
+    std::size_t ConditionLength() const {
+        if (Peek() != '(') return ConditionWordLength(at_);
+        const std::size_t word = ConditionWordLength(at_ + 1);
+        if (word == 0) return 0;
+        std::size_t i = at_ + 1 + word;
+        while (i < text_.size() && text_[i] != ')') {
+            const char c = text_[i];
+            if (IsOpening(c) || IsClosing(c) || c == '=' || c == '+') break;
+            ++i;
+        }
+        if (i >= text_.size() || text_[i] != ')') {
+            FailAt(at_,
+                   "условие в скобках, открытых у символа " + std::to_string(CharacterNumber(at_)) +
+                       ", не закрыто",
+                   RefusalKind::kUnreadable);
+        }
+        return i + 1 - at_;
+    }
+
+    // The typed text that bytes [from, to) of the readable text came from.
+    std::string Typed(std::size_t from, std::size_t to) const {
+        const std::size_t begin = readable_.origin[from];
+        return std::string(typed_.substr(begin, readable_.origin[to] - begin));
+    }
+
+    // Conditions here and after it, with white space between; returns whether any stood here.
+    bool SkipConditions(Reaction& reaction) {
+        bool any = false;
+        while (const std::size_t length = ConditionLength()) {
+            reaction.conditions.push_back(Typed(at_, at_ + length));
+            at_ += length;
+            SkipSpace();
+            any = true;
+        }
+        return any;
+    }
+
+    // Length of `words`' first one at `i`, 0 if none.
+    std::size_t OneOf(std::size_t i, std::span<const std::string_view> words) const {
+        const std::string_view rest = text_.substr(std::min(i, text_.size()));
+        for (const std::string_view word : words) {
+            if (rest.starts_with(word)) return word.size();
+        }
+        return 0;
+    }
+
+    // An amount of heat at `i`: number space* unit ("/моль")?, the number whole or with a
+    // decimal point or comma; returns where it ends, or 0.
+    std::size_t HeatAmountEnd(std::size_t i) const {
+        const std::size_t digits = i;
+        while (i < text_.size() && IsAsciiDigit(text_[i])) ++i;
+        if (i == digits) return 0;
+        if (i + 1 < text_.size() && (text_[i] == '.' || text_[i] == ',') &&
+            IsAsciiDigit(text_[i + 1])) {
+            ++i;
+            while (i < text_.size() && IsAsciiDigit(text_[i])) ++i;
+        }
+        while (i < text_.size() && IsSpace(text_[i])) ++i;
+        const std::size_t unit = OneOf(i, kHeatUnits);
+        if (unit == 0) return 0;
+        i += unit;
+        return i + OneOf(i, kPerMole);
+    }
+
+    // heat := sign space* ("Q" | amount) | ("," | ";")? space* "ΔH" "°"? space* "=" space* sign?
+    // amount, e.g. "+Q", "- 286 кДж", ", ΔH = -286 кДж". Length here, 0 if none.
+    std::size_t HeatLength() const {
+        std::size_t i = at_;
+        const auto skip = [&] {
+            while (i < text_.size() && IsSpace(text_[i])) ++i;
+        };
+        const auto at = [&](std::size_t j) { return j < text_.size() ? text_[j] : '\0'; };
+        if (IsSign(at(i))) {
+            ++i;
+            skip();
+            if (at(i) == 'Q' && !IsAsciiLetter(at(i + 1))) return i + 1 - at_;
+            const std::size_t end = HeatAmountEnd(i);
+            return end == 0 ? 0 : end - at_;
+        }
+        if (at(i) == ',' || at(i) == ';') {
+            ++i;
+            skip();
+        }
+        const std::size_t delta = OneOf(i, kDelta);
+        if (delta == 0 || at(i + delta) != 'H') return 0;
+        i += delta + 1;
+        i += OneOf(i, std::array<std::string_view, 1>{"°"});
+        skip();
+        if (at(i) != '=') return 0;
+        ++i;
+        skip();
+        if (IsSign(at(i))) ++i;
+        const std::size_t end = HeatAmountEnd(i);
+        return end == 0 ? 0 : end - at_;
     }
 
     // Length of a charge in braces here, as "{3+}", "{2-}", "{+}" or "{-2}", white space
@@ -378,9 +517,14 @@ class Reader {
                 if (element == 0) FailUnknownSymbol(symbol);
                 at_ += length;
                 units.push_back(Unit{element, ReadOptionalCount(), {}});
-            } else if (IsOpening(c) && IsAsciiSmall(Peek(1))) {
-                if (MarkLength() == 0) {
-                    FailAt(at_, "фаза обозначается только (s), (l), (g) или (aq)",
+            } else if (IsOpening(c) &&
+                       (IsAsciiSmall(Peek(1)) || static_cast<unsigned char>(Peek(1)) >= 0x80)) {
+                if (MarkLength() == 0 && ConditionLength() == 0) {
+                    FailAt(at_,
+                           IsAsciiSmall(Peek(1))
+                               ? "фаза обозначается только (s), (l), (g) или (aq)"
+                               : "пометка после формулы — только (конц.), (разб.), (р-р), (тв.), "
+                                 "(г), (ж), (изб.) или (недост.)",
                            RefusalKind::kUnknownPhase);
                 }
                 break;
@@ -470,13 +614,17 @@ class Reader {
         return formula;
     }
 
-    bool AtSpeciesEnd() const { return AtEnd() || Peek() == '+' || ArrowLength() != 0; }
+    bool AtSpeciesEnd() const {
+        return AtEnd() || Peek() == '+' || ArrowLength() != 0 || ConditionLength() != 0 ||
+               HeatLength() != 0;
+    }
 
     // What may begin a species: a coefficient, a formula or the electron.
     bool AtSpeciesStart() const {
         const char c = Peek();
         return IsAsciiCapital(c) || IsAsciiDigit(c) || AtElectron() ||
-               (IsOpening(c) && BracedChargeLength() == 0 && MarkLength() == 0);
+               (IsOpening(c) && BracedChargeLength() == 0 && MarkLength() == 0 &&
+                ConditionLength() == 0);
     }
 
     // White space between two species where no sign stands reads as "+": a "+" left unencoded
@@ -509,12 +657,41 @@ class Reader {
         } else if (AtCharge() && ReadCharge() != -1) {
             FailAt(start, "у электрона заряд −1: e, e- или e{-}", RefusalKind::kUnreadable, start);
         }
-        return Species{{}, side, "e", -1};
+        return Species{
+            .formula = {}, .side = side, .written = "e", .charge = -1, .coefficient = {}};
+    }
+
+    // coefficient := digits ("/" digits | ("." | ",") digits)?   e.g. 2, 1/2, 0.5, 0,5
+    // What a student typed, kept as read for checking it; the balance finds its own.
+    std::string ReadTypedCoefficient() {
+        const std::size_t start = at_;
+        const auto digits = [&] {
+            const std::size_t from = at_;
+            while (IsAsciiDigit(Peek())) ++at_;
+            return at_ - from;
+        };
+        if (digits() == 0) return {};
+        if (Peek() == '/') {
+            ++at_;
+            const std::size_t denominator = at_;
+            if (digits() == 0) {
+                FailAt(at_, "после «/» в коэффициенте ожидался знаменатель, как в 1/2",
+                       RefusalKind::kUnreadable);
+            }
+            if (text_.find_first_not_of('0', denominator) >= at_) {
+                FailAt(denominator, "знаменатель коэффициента не может быть 0",
+                       RefusalKind::kUnreadable);
+            }
+        } else if ((Peek() == '.' || Peek() == ',') && IsAsciiDigit(Peek(1))) {
+            ++at_;
+            digits();
+        }
+        return std::string(text_.substr(start, at_ - start));
     }
 
     Species ReadSpecies(Side side) {
         SkipSpace();
-        while (IsAsciiDigit(Peek())) ++at_;  // a typed coefficient: the service finds its own
+        std::string coefficient = ReadTypedCoefficient();
         SkipSpace();
         const std::size_t start = species_start_ = at_;
         Species species;
@@ -526,6 +703,7 @@ class Reader {
             if (AtCharge()) species.charge = ReadCharge();
             species.written = WithoutSpace(text_.substr(start, at_ - start));
         }
+        species.coefficient = std::move(coefficient);
         const std::size_t formula_end = at_;
         SkipMarks();
         SkipSpace();
@@ -537,7 +715,7 @@ class Reader {
             at_ = sign_at;
         }
         if (SpaceStandsForPlus()) return species;
-        if (IsAsciiSmall(Peek()) && !species.formula.empty()) {
+        if (IsAsciiSmall(Peek()) && !species.formula.empty() && ConditionLength() == 0) {
             FailAt(at_, "символы элементов начинаются с заглавной буквы", RefusalKind::kSmallLetter,
                    start, Capitalized(SpeciesTokenFrom(start)));
         }
@@ -563,6 +741,16 @@ class Reader {
                 Fail({.kind = RefusalKind::kTooManySpecies,
                       .reason = "в реакции больше " + std::to_string(kMaxSpecies) + " веществ"});
             }
+            if (const std::size_t heat = HeatLength()) {
+                // The heat ends its side: it is shown, never balanced.
+                if (!reaction.heat.empty()) {
+                    FailAt(at_, "теплота записана дважды", RefusalKind::kUnreadable);
+                }
+                reaction.heat = WithoutSpace(text_.substr(at_, heat));
+                at_ += heat;
+                SkipSpace();
+                break;
+            }
             if (Peek() == '+') {
                 ++at_;
                 SkipSpace();
@@ -574,6 +762,7 @@ class Reader {
             }
         }
         if (side == Side::kLeft) {
+            SkipConditions(reaction);  // "t° →"
             const std::size_t arrow = ArrowLength();
             if (arrow == 0) {
                 Fail({.kind = RefusalKind::kNoArrow,
@@ -581,12 +770,22 @@ class Reader {
             }
             at_ += arrow;
             SkipSpace();
+            // On the arrow ("=t°=", "=(t)=", "→(t°)") or after it ("→ t°"); the "=" that closes
+            // a condition written over the arrow is the arrow's own.
+            if (SkipConditions(reaction) && ArrowLength() != 0) {
+                at_ += ArrowLength();
+                SkipSpace();
+            }
             if (AtEnd()) {
                 Fail({.kind = RefusalKind::kEmptySide,
                       .reason = "в правой части реакции ничего нет",
                       .position = CharacterNumber(at_)});
             }
         } else if (!AtEnd()) {
+            if (ConditionLength() != 0) {
+                FailAt(at_, "условие пишется над стрелкой или рядом с ней",
+                       RefusalKind::kUnreadable);
+            }
             FailSeveralArrows();
         }
     }

@@ -7,8 +7,10 @@
 #include <functional>
 #include <map>
 #include <variant>
+#include <vector>
 
 #include "balancer/reaction/elements.h"
+#include "balancer/reaction/read_reaction.h"
 #include "pages/answer_page.h"
 
 namespace zentavir::balancer {
@@ -112,6 +114,136 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"SpacesTyped", "OH{ - } + H{ +1 } = H2O", "OH{-}+H{+}=H2O"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a textbook prints around its formulas: each form is read to the species of its plain form,
+// and its marks, conditions and heat never reach a formula nor the balance.
+INSTANTIATE_TEST_SUITE_P(TextbookArrows, ReadsAsTyped,
+                         testing::Values(
+                             // Read before as an unclear charge on "O2-".
+                             ReadCase{"TwoDashes", "H2+O2-->H2O", "2H2+O2=2H2O"},
+                             ReadCase{"TwoDashesSpaced", "H2 + O2 --> H2O", "2H2+O2=2H2O"},
+                             ReadCase{"EmDashArrowTight", "H2+O2—>H2O", "2H2+O2=2H2O"},
+                             ReadCase{"LongArrowTight", "H2+O2⟶H2O", "2H2+O2=2H2O"},
+                             ReadCase{"ArrowTight", "H2+O2→H2O", "2H2+O2=2H2O"},
+                             ReadCase{"TwoArrowsTight", "N2+H2⇄NH3", "N2+3H2=2NH3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextbookDotsAndDashes, ReadsAsTyped,
+    testing::Values(
+        ReadCase{"DotOperatorHydrate", "Na2CO3⋅10H2O = Na2CO3 + H2O", "Na2CO3(H2O)10=Na2CO3+10H2O"},
+        ReadCase{"BulletHydrate", "Na2CO3•10H2O = Na2CO3 + H2O", "Na2CO3(H2O)10=Na2CO3+10H2O"},
+        ReadCase{"BulletOperatorHydrate", "Na2CO3∙10H2O = Na2CO3 + H2O",
+                 "Na2CO3(H2O)10=Na2CO3+10H2O"},
+        ReadCase{"MiddleDotHydrate", "Na2CO3·10H2O = Na2CO3 + H2O", "Na2CO3(H2O)10=Na2CO3+10H2O"},
+        ReadCase{"EnDashAfterCaret", "Ba{2+} + SO4^2– = BaSO4", "Ba{2+}+SO4{2-}=BaSO4"},
+        ReadCase{"MinusSignInBraces", "Ba{2+} + SO4{2−} = BaSO4", "Ba{2+}+SO4{2-}=BaSO4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextbookMarks, ReadsAsTyped,
+    testing::Values(
+        ReadCase{"Concentrated", "Cu + H2SO4(конц.) = CuSO4 + SO2 + H2O",
+                 "Cu+2H2SO4=CuSO4+SO2+2H2O"},
+        ReadCase{"ConcentratedNoDot", "Cu + H2SO4(конц) = CuSO4 + SO2 + H2O",
+                 "Cu+2H2SO4=CuSO4+SO2+2H2O"},
+        ReadCase{"ConcentratedAfterASpace", "Cu + H2SO4 (конц.) = CuSO4 + SO2 + H2O",
+                 "Cu+2H2SO4=CuSO4+SO2+2H2O"},
+        ReadCase{"Dilute", "Zn + H2SO4(разб.) = ZnSO4 + H2", "Zn+H2SO4=ZnSO4+H2"},
+        ReadCase{"Solution", "NaOH (р-р) + HCl (р-р) = NaCl + H2O", "NaOH+HCl=NaCl+H2O"},
+        ReadCase{"SolidGasLiquid", "CaCO3(тв.) = CaO(тв) + CO2(г)", "CaCO3=CaO+CO2"},
+        ReadCase{"Liquid", "H2(г) + O2(г) = H2O(ж)", "2H2+O2=2H2O"},
+        ReadCase{"ExcessAndShortage", "NaOH(изб.) + CO2(недост.) = Na2CO3 + H2O",
+                 "2NaOH+CO2=Na2CO3+H2O"},
+        ReadCase{"MarkThenArrow", "Al + NaOH(р-р)+H2O→Na[Al(OH)4] + H2↑",
+                 "2Al+2NaOH+6H2O=2Na(Al(OH)4)+3H2"},
+        ReadCase{"StateAfterASpace", "Fe(OH)3 (s) = Fe2O3 (s) + H2O (l)", "2Fe(OH)3=Fe2O3+3H2O"},
+        ReadCase{"AqueousAfterASpace", "H2SO4 (aq) + NaOH (aq) = Na2SO4 (aq) + H2O (l)",
+                 "H2SO4+2NaOH=Na2SO4+2H2O"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextbookConditions, ReadsAsTyped,
+    testing::Values(ReadCase{"HeatOverEquals", "CaCO3 =t°= CaO + CO2", "CaCO3=CaO+CO2"},
+                    ReadCase{"HeatInBracketsOverEquals", "CaCO3 =(t)= CaO + CO2", "CaCO3=CaO+CO2"},
+                    ReadCase{"HeatInBracketsAfterArrow", "CaCO3 →(t°) CaO + CO2", "CaCO3=CaO+CO2"},
+                    ReadCase{"HeatBeforeArrow", "CaCO3 t°→ CaO + CO2", "CaCO3=CaO+CO2"},
+                    ReadCase{"HeatAfterArrow", "CaCO3 → t° CaO + CO2", "CaCO3=CaO+CO2"},
+                    ReadCase{"Catalyst", "KClO3 =кат.= KCl + O2", "2KClO3=2KCl+3O2"},
+                    ReadCase{"Light", "H2 + Cl2 =hν= HCl", "H2+Cl2=2HCl"},
+                    ReadCase{"Electrolysis", "H2O эл. ток → H2 + O2", "2H2O=2H2+O2"},
+                    ReadCase{"NamedCatalyst", "SO2 + O2 (кат. V2O5) = SO3", "2SO2+O2=2SO3"},
+                    ReadCase{"NamedCatalystOnArrow", "NH3 + O2 →(кат. Pt) NO + H2O",
+                             "4NH3+5O2=4NO+6H2O"},
+                    ReadCase{"SeveralInBrackets", "N2 + H2 ⇄(t°, кат.) NH3", "N2+3H2=2NH3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Thermochemistry, ReadsAsTyped,
+    testing::Values(
+        ReadCase{"PlusQ", "H2 + O2 = H2O + Q", "2H2+O2=2H2O"},
+        ReadCase{"MinusQ", "N2 + O2 = NO − Q", "N2+O2=2NO"},
+        ReadCase{"Kilojoules", "2H2 + O2 = 2H2O + 572 кДж", "2H2+O2=2H2O"},
+        ReadCase{"KilojoulesTight", "2H2+O2=2H2O+572кДж", "2H2+O2=2H2O"},
+        ReadCase{"MinusKilojoules", "N2 + O2 = 2NO − 180,6 кДж", "N2+O2=2NO"},
+        ReadCase{"LatinUnit", "2H2 + O2 = 2H2O + 571.6 kJ", "2H2+O2=2H2O"},
+        ReadCase{"Enthalpy", "H2 + O2 = H2O, ΔH = −286 кДж", "2H2+O2=2H2O"},
+        ReadCase{"EnthalpyPerMole", "H2 + O2 = H2O; ΔH° = -286 кДж/моль", "2H2+O2=2H2O"},
+        ReadCase{"HeatOnTheLeft", "N2 + O2 − Q = NO", "N2+O2=2NO"},
+        ReadCase{"AllAtOnce", "CaCO3(тв.) =t°= CaO(тв.) + CO2↑ − 178 кДж", "CaCO3=CaO+CO2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Coefficients a student typed, whole, fractional or decimal: read, and the answer is the
+// smallest whole balance.
+INSTANTIATE_TEST_SUITE_P(TypedCoefficients, ReadsAsTyped,
+                         testing::Values(ReadCase{"Whole", "2H2 + O2 = 2H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"Fraction", "H2+1/2O2=H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"Decimal", "H2 + 0.5O2 = H2O", "2H2+O2=2H2O"},
+                                         ReadCase{"DecimalComma", "H2 + 0,5 O2 = H2O",
+                                                  "2H2+O2=2H2O"},
+                                         ReadCase{"WrongOnes", "3H2 + 7O2 = 5H2O", "2H2+O2=2H2O"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypedCoefficients, KeptAsTypedOnEachSpecies) {
+    const auto read = ReadReaction("H2 + 1/2O2 = H2O + 0,5 O2 + 2e");
+    ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << std::get<Refusal>(read).reason;
+    std::vector<std::string> coefficients;
+    for (const Species& species : std::get<Reaction>(read).species) {
+        coefficients.push_back(species.coefficient);
+    }
+    EXPECT_EQ(coefficients, (std::vector<std::string>{"", "1/2", "", "0,5", "2"}));
+}
+
+// What the reader keeps beside the species, as typed, for the answer to show.
+struct KeptCase {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> conditions;
+    std::string heat;
+};
+
+class KeptBesideTheSpecies : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptBesideTheSpecies, ConditionsAndHeat) {
+    const auto read = ReadReaction(GetParam().typed);
+    ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << std::get<Refusal>(read).reason;
+    const Reaction& reaction = std::get<Reaction>(read);
+    EXPECT_EQ(reaction.conditions, GetParam().conditions);
+    EXPECT_EQ(reaction.heat, GetParam().heat);
+    for (const Species& species : reaction.species) {
+        EXPECT_EQ(species.written.find_first_of("()кт°"), std::string::npos) << species.written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textbook, KeptBesideTheSpecies,
+    testing::Values(
+        KeptCase{"OverEquals", "CaCO3 =t°= CaO + CO2", {"t°"}, ""},
+        KeptCase{"BeforeAndAfter", "H2O эл. ток → (кат. Pt) H2 + O2", {"эл. ток", "(кат. Pt)"}, ""},
+        KeptCase{"Heat", "2H2 + O2 = 2H2O + 572 кДж", {}, "+572кДж"},
+        KeptCase{"Enthalpy", "H2 + O2 = H2O, ΔH = −286 кДж", {}, ",ΔH=-286кДж"},
+        KeptCase{"Both", "CaCO3 →(t°) CaO + CO2 − Q", {"(t°)"}, "-Q"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     SpaceForPlus, ReadsAsTyped,
     testing::Values(
@@ -182,6 +314,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "OH{-} + H{+} = H2O", 3},
         RefusedCase{"ChargeNotConserved", "Fe{3+} = Fe{2+}", "charge-unbalanced", "", "", 0},
         RefusedCase{"NoArrow", "H2 + O2", "no-arrow", "", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    MalformedTextbookForms, RefusedAsTyped,
+    testing::Values(
+        // A mark that is none of a textbook's is refused where it opens.
+        RefusedCase{"UnknownMark", "Cu + H2SO4(крепк.) = CuSO4 + SO2 + H2O", "unknown-phase", "",
+                    "", 11},
+        RefusedCase{"UnclosedMark", "Cu + H2SO4(конц. = CuSO4 + SO2 + H2O", "unknown-phase", "", "",
+                    11},
+        RefusedCase{"UnclosedCondition", "SO2 + O2 (кат. V2O5 = SO3", "unreadable", "", "", 10},
+        RefusedCase{"ConditionAtTheEnd", "CaCO3 = CaO + CO2 t°", "unreadable", "", "", 19},
+        RefusedCase{"HeatWithoutUnit", "H2 + O2 = H2O + 572", "unreadable", "", "", 0},
+        RefusedCase{"CoefficientWithoutDenominator", "H2 + 1/O2 = H2O", "unreadable", "", "", 8},
+        RefusedCase{"CoefficientOverZero", "H2 + 1/0O2 = H2O", "unreadable", "", "", 8},
+        RefusedCase{"HeatTwice", "N2 + O2 − Q = NO − Q", "unreadable", "", "", 18}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a refusal shows of the typed text holds no control that could turn it around: a
