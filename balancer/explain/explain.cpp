@@ -1,6 +1,9 @@
 #include "balancer/explain/explain.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "balancer/explain/formula_pieces.h"
 #include "balancer/reaction/elements.h"
@@ -8,10 +11,45 @@
 namespace zentavir::balancer::explain {
 namespace {
 
+// What the reaction leaves of each element's atoms and of the charge, added on machine words:
+// true when it leaves nothing, false when it leaves something, none when a sum overflows.
+std::optional<bool> BalancesOnMachineWords(const Reaction& reaction,
+                                           const std::vector<mpz_class>& coefficients) {
+    std::vector<std::pair<int, long>> atoms;
+    long charge = 0;
+    const auto add = [](long& sum, long coefficient, long count) {
+        long product = 0;
+        return !__builtin_mul_overflow(coefficient, count, &product) &&
+               !__builtin_add_overflow(sum, product, &sum);
+    };
+    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
+        const Species& species = reaction.species[i];
+        if (!coefficients[i].fits_slong_p()) return std::nullopt;
+        const long signed_coefficient =
+            species.side == Side::kLeft ? coefficients[i].get_si() : -coefficients[i].get_si();
+        for (const AtomCount& atom : CountAtoms(species.formula)) {
+            if (!atom.atoms.fits_slong_p()) return std::nullopt;
+            auto sum = std::find_if(atoms.begin(), atoms.end(),
+                                    [&](const auto& a) { return a.first == atom.element; });
+            if (sum == atoms.end()) sum = atoms.insert(atoms.end(), {atom.element, 0});
+            if (!add(sum->second, signed_coefficient, atom.atoms.get_si())) return std::nullopt;
+        }
+        if (!add(charge, signed_coefficient, species.charge)) return std::nullopt;
+    }
+    return charge == 0 &&
+           std::all_of(atoms.begin(), atoms.end(), [](const auto& a) { return a.second == 0; });
+}
+
 void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
     if (coefficients.size() != reaction.species.size()) {
         throw std::invalid_argument("one coefficient per species is needed");
     }
+    for (const mpz_class& coefficient : coefficients) {
+        if (sgn(coefficient) <= 0) throw std::invalid_argument("a coefficient is not positive");
+    }
+    // The usual case, balanced and small, without GMP; anything else is worked out again with
+    // GMP, which also names what is left unbalanced.
+    if (BalancesOnMachineWords(reaction, coefficients) == std::optional<bool>(true)) return;
     std::map<int, mpz_class> atoms;
     mpz_class charge;
     for (std::size_t i = 0; i < reaction.species.size(); ++i) {

@@ -1,7 +1,9 @@
 #include "balancer/explain/formula_pieces.h"
 
-#include "balancer/reaction/elements.h"
+#include <optional>
+
 #include "balancer/explain/element_traits.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer::explain {
 namespace {
@@ -31,6 +33,44 @@ void AddUnits(std::vector<AtomCount>& atoms, const std::vector<Unit>& units,
 
 void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const mpz_class& times) {
     for (const Part& part : formula) AddUnits(atoms, part.units, times * part.count);
+}
+
+// Counting on machine words: every count a formula writes is 32 bits, so products of a few
+// nested counts fit 64 bits, and GMP's temporaries (a heap block each) were most of the count's
+// cost. A formula whose counts overflow is counted again with GMP (and on Windows, where a long
+// is 32 bits, a little sooner).
+struct SmallCount {
+    int element = 0;
+    unsigned long atoms = 0;
+};
+
+bool AddSmallAtoms(std::vector<SmallCount>& atoms, int element, unsigned long count) {
+    for (SmallCount& atom : atoms) {
+        if (atom.element == element) return !__builtin_add_overflow(atom.atoms, count, &atom.atoms);
+    }
+    atoms.push_back(SmallCount{element, count});
+    return true;
+}
+
+bool AddSmallFormula(std::vector<SmallCount>& atoms, const Formula& formula, unsigned long times) {
+    for (const Part& part : formula) {
+        unsigned long part_times = 0;
+        if (__builtin_mul_overflow(times, part.count, &part_times)) return false;
+        for (const Unit& unit : part.units) {
+            unsigned long unit_times = 0;
+            if (__builtin_mul_overflow(part_times, unit.count, &unit_times)) return false;
+            const bool fits = unit.element != 0 ? AddSmallAtoms(atoms, unit.element, unit_times)
+                                                : AddSmallFormula(atoms, unit.group, unit_times);
+            if (!fits) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<SmallCount>> CountAtomsSmall(const Formula& formula) {
+    std::vector<SmallCount> atoms;
+    if (!AddSmallFormula(atoms, formula, 1)) return std::nullopt;
+    return atoms;
 }
 
 std::string LabelOf(const std::vector<AtomCount>& atoms) {
@@ -164,6 +204,13 @@ class PieceReader {
 
 std::vector<AtomCount> CountAtoms(const Formula& formula) {
     std::vector<AtomCount> atoms;
+    if (const auto small = CountAtomsSmall(formula)) {
+        atoms.reserve(small->size());
+        for (const SmallCount& count : *small) {
+            atoms.push_back(AtomCount{count.element, mpz_class(count.atoms)});
+        }
+        return atoms;
+    }
     AddFormula(atoms, formula, 1);
     return atoms;
 }

@@ -1,16 +1,68 @@
 #include "balancer/explain/molar_mass.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
+
 #include "balancer/explain/atomic_weights.h"
 #include "balancer/explain/formula_pieces.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer::explain {
+namespace {
+
+// The table's weights have at most four decimals (4.0026), so a mass is a whole number of
+// ten-thousandths of a g/mol: added on machine words, it costs no GMP temporaries. A weight
+// with more decimals, or a sum that overflows, is added with GMP.
+constexpr long kUnitsPerGram = 10000;
+
+// Each element's weight in ten-thousandths of a g/mol (index: atomic number − 1), or none.
+const std::array<std::optional<long>, kElementCount>& WeightUnits() {
+    static const std::array<std::optional<long>, kElementCount> units = [] {
+        std::array<std::optional<long>, kElementCount> table;
+        for (int number = 1; number <= kElementCount; ++number) {
+            const mpq_class scaled = AtomicWeightOf(number).value * kUnitsPerGram;
+            if (scaled.get_den() == 1 && scaled.get_num().fits_slong_p()) {
+                table[static_cast<std::size_t>(number - 1)] = scaled.get_num().get_si();
+            }
+        }
+        return table;
+    }();
+    return units;
+}
+
+std::optional<mpq_class> MassOnMachineWords(const std::vector<AtomCount>& atoms) {
+    long total = 0;
+    for (const AtomCount& atom : atoms) {
+        const auto& units = WeightUnits().at(static_cast<std::size_t>(atom.element - 1));
+        if (!units || !atom.atoms.fits_slong_p()) return std::nullopt;
+        long product = 0;
+        if (__builtin_mul_overflow(*units, atom.atoms.get_si(), &product) ||
+            __builtin_add_overflow(total, product, &total)) {
+            return std::nullopt;
+        }
+    }
+    mpq_class mass;
+    mpq_set_si(mass.get_mpq_t(), total, static_cast<unsigned long>(kUnitsPerGram));
+    mass.canonicalize();
+    return mass;
+}
+
+}  // namespace
 
 MolarMass MolarMassOf(const Species& species) {
     MolarMass mass;
-    for (const AtomCount& atom : CountAtoms(species.formula)) {
-        const AtomicWeight& weight = AtomicWeightOf(atom.element);
-        mass.grams_per_mole += weight.value * atom.atoms;
-        if (!weight.standard) mass.without_standard_weight.push_back(atom.element);
+    const std::vector<AtomCount> atoms = CountAtoms(species.formula);
+    for (const AtomCount& atom : atoms) {
+        if (!AtomicWeightOf(atom.element).standard)
+            mass.without_standard_weight.push_back(atom.element);
+    }
+    if (auto fast = MassOnMachineWords(atoms)) {
+        mass.grams_per_mole = std::move(*fast);
+        return mass;
+    }
+    for (const AtomCount& atom : atoms) {
+        mass.grams_per_mole += AtomicWeightOf(atom.element).value * atom.atoms;
     }
     return mass;
 }

@@ -75,11 +75,13 @@ std::size_t Alternatives(const PieceReading& reading) {
     return most;
 }
 
+// Points into the reading and its states, which outlive it: copying a fraction costs a heap
+// block of GMP's.
 struct Entry {
     const Piece* piece;
-    mpq_class charge;
+    const mpq_class* charge;
     mpz_class atoms;
-    std::optional<mpq_class> state;
+    const mpq_class* state;
 };
 
 // The state the rules fix for an element whatever its partners: F, the alkali and
@@ -208,9 +210,12 @@ SpeciesStates OxidationStates(const Species& species) {
             for (std::size_t a = 0; a < piece.atoms.size(); ++a) {
                 if (piece.atoms[a].element != total.element) continue;
                 const auto& state = states->states[i].states[a];
-                if (!state) open = true;
-                entries.push_back(Entry{&piece, states->charge[i],
-                                        piece.atoms[a].atoms * piece.multiplicity, state});
+                if (!state) {
+                    open = true;
+                    continue;
+                }
+                entries.push_back(Entry{&piece, &states->charge[i],
+                                        piece.atoms[a].atoms * piece.multiplicity, &*state});
             }
         }
         if (!open) {
@@ -227,7 +232,7 @@ SpeciesStates OxidationStates(const Species& species) {
                     same->atoms += entry.atoms;
                 } else {
                     element.groups.push_back(
-                        GroupState{entry.piece->label, entry.charge, entry.atoms, *entry.state});
+                        GroupState{entry.piece->label, *entry.charge, entry.atoms, *entry.state});
                 }
             }
             const bool differ = std::any_of(

@@ -73,6 +73,12 @@ TEST(Explain, RefusesCoefficientsThatDoNotBalance) {
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "the coefficients do not balance the charge");
     }
+    // Coefficients past 64 bits are checked as exactly: 2·10^19 H2 + 10^19 O2 balance, two more
+    // H2O do not.
+    const mpz_class ten19("10000000000000000000");
+    refused({2 * ten19, ten19, 2 * ten19 + 2}, "the coefficients do not balance H");
+    const Explanation large = Explain(balanced.reaction, {2 * ten19, ten19, 2 * ten19});
+    EXPECT_TRUE(large.mass_balance.Equal());
 }
 
 TEST(Explain, IsChargedToTheRequestsBudget) {

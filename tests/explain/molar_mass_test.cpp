@@ -44,6 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         MassCase{"Fe{3+}", Fraction(55845, 1000), "55.845", true, "55.845 г/моль"},
         // 32.06 × 8: S is given to two decimals only.
         MassCase{"S8", Fraction(25648, 100), "256.480", true, "256.480 г/моль"},
+        // 4.0026 + 1.008: He is given to four decimals.
+        MassCase{"HeH{+}", Fraction(50106, 10000), "5.011", true, "5.011 г/моль"},
+        // 10^18 × 1.008: past what machine words hold in ten-thousandths, still exact.
+        MassCase{"(H1000000000)1000000000", Fraction(1008000000000000000, 1),
+                 "1008000000000000000.000", true, "1008000000000000000.000 г/моль"},
         // Tc has no standard atomic weight: [97] + 2 × 15.999.
         MassCase{"TcO2", Fraction(128998, 1000), "128.998", false,
                  "128.998 г/моль (у Tc нет стандартной атомной массы: взято массовое число самого "
