@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include "balancer/reaction/elements.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -91,17 +93,6 @@ std::string Dense(int species, int elements, int per_species, unsigned seed) {
     return text;
 }
 
-// Every element symbol, for reactions of many species.
-const char* const kAllSymbols[] = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
-    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
-    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
-
 // `species` species in a chain over one element more (species j holds elements j and j + 1),
 // so that only zeros balance it: refused after its elimination. The first eight carry a count
 // 10, 20, ... whose 0 made an O is a text to try for a hint; the other counts are large, so that
@@ -112,8 +103,9 @@ std::string HintTexts(int species) {
         if (j > 0) text += j == species / 2 ? "=" : "+";
         std::string large = "123456789";
         std::rotate(large.begin(), large.begin() + j % 9, large.end());
-        text += std::string(kAllSymbols[j]) + (j < 8 ? std::to_string(10 * (j + 1)) : large) +
-                kAllSymbols[j + 1] + large;
+        text += std::string(zentavir::balancer::ElementSymbol(j + 1)) +
+                (j < 8 ? std::to_string(10 * (j + 1)) : large) +
+                std::string(zentavir::balancer::ElementSymbol(j + 2)) + large;
     }
     return text;
 }
