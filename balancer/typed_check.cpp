@@ -212,9 +212,9 @@ TypedCheck CheckTyped(const Reaction& reaction, const Balanced& smallest, WorkBu
 
 std::optional<AnswerHeat> HeatForAnswer(const Reaction& reaction, const TypedCheck& check) {
     if (reaction.heat.empty()) return std::nullopt;
-    AnswerHeat heat{.typed = reaction.heat,
-                    .value = ScaledHeat(reaction.heat, 1).value_or(SignedText(reaction.heat)),
-                    .for_answer = false};
+    std::string as_typed = ScaledHeat(reaction.heat, 1).value_or(SignedText(reaction.heat));
+    AnswerHeat heat{
+        .typed = reaction.heat, .as_typed = as_typed, .value = as_typed, .for_answer = false};
     if (!check.proportional) return heat;
     if (std::optional<std::string> scaled = ScaledHeat(reaction.heat, check.to_smallest)) {
         heat.value = std::move(*scaled);

@@ -56,8 +56,9 @@ TypedCheck CheckTyped(const Reaction& reaction, const Balanced& smallest, WorkBu
 
 /// The heat a student wrote, shown with the equation it belongs to.
 struct AnswerHeat {
-    std::string typed;  ///< as read ("+572кДж", "-Q", ",ΔH=-286кДж")
-    std::string value;  ///< the heat shown: "+1144 кДж", "ΔH = -286 кДж", "+2Q"
+    std::string typed;     ///< as read ("+572кДж", "-Q", ",ΔH=-286кДж")
+    std::string as_typed;  ///< the same for people: "+572 кДж", "ΔH = -286 кДж", "-Q"
+    std::string value;     ///< the heat shown: "+1144 кДж", "ΔH = -286 кДж", "+2Q"
     /// Whether `value` belongs to the answer's coefficients (the typed heat scaled with them);
     /// otherwise it belongs to the equation as typed.
     bool for_answer = false;

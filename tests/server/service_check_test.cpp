@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/harness/service_process.h"
 
@@ -112,6 +113,49 @@ TEST_F(ServiceCheckTest, CarriesTheHeatWithItsEquationAndTheConditions) {
     EXPECT_EQ(balanced["heat"]["value"], "+286 кДж");
     EXPECT_EQ(balanced["heat"]["equation"], "H2+O2=H2O");
     EXPECT_EQ(balanced["heat"]["for"], "typed");
+}
+
+// The web page says above the answer whether the typed coefficients are right, and under it the
+// conditions and the heat; a reaction typed without coefficients gets no verdict.
+TEST_F(ServiceCheckTest, TheWebPageSaysWhetherTheTypedCoefficientsAreRight) {
+    struct Case {
+        std::string query;
+        std::vector<std::string> shown;
+        std::vector<std::string> absent;
+    };
+    for (const Case& c : {
+             Case{"2KMnO4%2B16HCl%3D2KCl%2B2MnCl2%2B5Cl2%2B8H2O",
+                  {"data-verdict=\"correct\"", "Коэффициенты верны"},
+                  {"Не уравнено"}},
+             Case{"4H2%2B2O2%3D4H2O", {"data-verdict=\"reducible\"", "Можно сократить на 2"}, {}},
+             Case{"2KMnO4%2B16HCl%3D2KCl%2B2MnCl2%2B5Cl2%2B4H2O",
+                  {"Не уравнено: O — 8 слева, 4 справа; H — 16 слева, 8 справа"},
+                  {"Коэффициенты верны"}},
+             Case{"4C%2B3O2%3D2CO%2B2CO2",
+                  {"Уравнено иначе; наименьшие коэффициенты: 3C+2O2=2CO+CO2"},
+                  {}},
+             Case{"H2%2B1%2F2O2%3DH2O%2B286%D0%BA%D0%94%D0%B6",
+                  {"data-verdict=\"fractional\"", "умножьте на 2",
+                   "Тепловой эффект: <strong>+572 кДж</strong>",
+                   "(написано +286 кДж для H2+1/2O2=H2O)"},
+                  {}},
+             Case{"CaCO3%3Dt%C2%B0%3DCaO%2BCO2",
+                  {"Условия: <span class=\"condition\">t°</span>"},
+                  {"data-verdict"}},
+             Case{"H2%2BO2%3DH2O%20-%20Q",
+                  {"Тепловой эффект: <strong>-Q</strong> — для уравнения, как оно написано: "
+                   "H2+O2=H2O"},
+                  {"data-verdict"}},
+         }) {
+        const HttpAnswer answer = Get(port(), "/?reaction=" + c.query);
+        ASSERT_EQ(answer.status, 200) << c.query;
+        for (const std::string& text : c.shown) {
+            EXPECT_NE(answer.body.find(text), std::string::npos) << c.query << ": " << text;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(answer.body.find(text), std::string::npos) << c.query << ": " << text;
+        }
+    }
 }
 
 }  // namespace
