@@ -23,8 +23,12 @@ std::string SpeciesAround(const std::string& text, std::size_t at) {
 }  // namespace
 
 BalanceRequest::BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits,
-                               Explaining explaining)
-    : typed_(std::move(typed)), other_ways_(other_ways), limits_(limits), explaining_(explaining) {}
+                               Explaining explaining, Checking checking)
+    : typed_(std::move(typed)),
+      other_ways_(other_ways),
+      limits_(limits),
+      explaining_(explaining),
+      checking_(checking) {}
 
 BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
     try {
@@ -35,6 +39,9 @@ BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
                     break;
                 case Step::kBalance:
                     BalanceRead(budget);
+                    break;
+                case Step::kCheck:
+                    CheckBalance(budget);
                     break;
                 case Step::kExplain:
                     ExplainBalance(budget);
@@ -89,9 +96,34 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
     outcome_ = TypedBalance{.reaction = std::move(*reaction_),
                             .balanced = std::move(std::get<Balanced>(balanced)),
                             .explanation_state = ExplanationState::kNotWanted,
-                            .explanation = std::nullopt};
+                            .explanation = std::nullopt,
+                            .check = std::nullopt};
     reaction_.reset();
-    step_ = explaining_ == Explaining::kWanted ? Step::kExplain : Step::kDone;
+    const TypedBalance& balance = std::get<TypedBalance>(outcome_);
+    const bool check_wanted =
+        checking_ == Checking::kAlways ||
+        (checking_ == Checking::kWhenTyped &&
+         (HasTypedCoefficients(balance.reaction) || !balance.reaction.heat.empty()));
+    step_ = check_wanted ? Step::kCheck : AfterCheck();
+}
+
+BalanceRequest::Step BalanceRequest::AfterCheck() const {
+    return explaining_ == Explaining::kWanted ? Step::kExplain : Step::kDone;
+}
+
+void BalanceRequest::CheckBalance(WorkBudget& budget) {
+    auto& balance = std::get<TypedBalance>(outcome_);
+    try {
+        balance.check = CheckTyped(balance.reaction, balance.balanced, budget);
+    } catch (const BudgetPassed& passed) {
+        if (passed.limit != BudgetPassed::Limit::kWhole) throw;
+        outcome_ = Refusal{.kind = RefusalKind::kOutOfTime,
+                           .reason = "проверка коэффициентов не уложилась во время запроса",
+                           .out_of_time = true};
+        step_ = Step::kDone;
+        return;
+    }
+    step_ = AfterCheck();
 }
 
 void BalanceRequest::ExplainBalance(WorkBudget& budget) {

@@ -24,6 +24,10 @@ namespace zentavir::balancer {
 /// than resumed: a step's state lives deep in the solver's searches, and the budget keeps what
 /// the abandoned start cost). Work charges the budget; nothing else here costs more than a copy.
 ///
+/// Where the typed coefficients are to be checked (Checking), the check is a step after the
+/// balance, on the same budget; a budget spent in it refuses the reaction as out of time, like
+/// the balance.
+///
 /// Where an explanation is wanted (Explaining::kWanted), it is one more step after the balance,
 /// made from the balance found (no search) and charged to the same budget: a budget spent before
 /// it is done leaves the balance as the answer, with ExplanationState::kOutOfTime.
@@ -33,7 +37,8 @@ class BalanceRequest {
     static constexpr std::chrono::milliseconds kHintTextTime{20};
 
     BalanceRequest(std::string typed, OtherWays other_ways, const SearchLimits& limits = {},
-                   Explaining explaining = Explaining::kLeaveOut);
+                   Explaining explaining = Explaining::kLeaveOut,
+                   Checking checking = Checking::kLeaveOut);
 
     enum class Progress {
         kDone,        ///< outcome() is the answer
@@ -51,7 +56,7 @@ class BalanceRequest {
     OrRefusal<TypedBalance> TakeOutcome() { return std::move(outcome_); }
 
   private:
-    enum class Step { kRead, kBalance, kExplain, kHints, kDone };
+    enum class Step { kRead, kBalance, kCheck, kExplain, kHints, kDone };
 
     // A text tried for a hint: the whole reaction changed, and the species changed in it.
     struct HintText {
@@ -61,6 +66,8 @@ class BalanceRequest {
 
     void Read();
     void BalanceRead(WorkBudget& budget);
+    Step AfterCheck() const;
+    void CheckBalance(WorkBudget& budget);
     void ExplainBalance(WorkBudget& budget);
     void StartHints();
     void TryNextHint(WorkBudget& budget);
@@ -69,6 +76,7 @@ class BalanceRequest {
     OtherWays other_ways_;
     SearchLimits limits_;
     Explaining explaining_;
+    Checking checking_;
     Step step_ = Step::kRead;
     std::optional<Reaction> reaction_;  // read, not yet balanced
     OrRefusal<TypedBalance> outcome_;

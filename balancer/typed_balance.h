@@ -8,6 +8,7 @@
 #include "balancer/explain/explain.h"
 #include "balancer/reaction/reaction.h"
 #include "balancer/solver/balance.h"
+#include "balancer/typed_check.h"
 
 namespace zentavir::balancer {
 
@@ -24,12 +25,18 @@ enum class ExplanationState {
     kOutOfTime,  ///< the request's budget ran out first: the balance stands without it
 };
 
+/// Whether a request wants the coefficients a student typed checked (CheckTyped) beside the
+/// balance: a program asking for the check always, the web page when any was typed or a heat was
+/// written for them.
+enum class Checking { kLeaveOut, kWhenTyped, kAlways };
+
 /// A reaction as read, with its balance, and its explanation when one was wanted.
 struct TypedBalance {
     Reaction reaction;
     Balanced balanced;
     ExplanationState explanation_state = ExplanationState::kNotWanted;
     std::optional<explain::Explanation> explanation;  ///< when kExplained
+    std::optional<TypedCheck> check;                  ///< when the check was wanted
 };
 
 /// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within

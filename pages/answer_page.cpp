@@ -7,6 +7,7 @@
 #include "balancer/reaction/elements.h"
 #include "balancer/typed_balance.h"
 #include "pages/page_parts.h"
+#include "pages/typed_notation.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -118,11 +119,7 @@ std::string ReadableEquationMarkup(const Reaction& reaction,
             out += coefficients[j].get_str();
             out += "</span>";
         }
-        if (species.formula.empty()) {
-            out += "e";
-        } else {
-            AppendParts(out, species.formula, AppendSub);
-        }
+        AppendTypedFormulaMarkup(out, species);
         if (species.charge != 0) {
             out += "<sup>";
             const long size = species.charge > 0 ? species.charge : -species.charge;

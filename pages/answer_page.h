@@ -18,7 +18,8 @@ namespace zentavir::balancer {
 std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced);
 
 /// The equation for people: each coefficient kept with its formula, counts in <sub>, charges in
-/// <sup>, as "<span class="term"><span class="coefficient">2</span>H<sub>2</sub></span> + ...".
+/// <sup>, groups in the brackets typed and hydrates after a middle dot (AppendTypedFormulaMarkup),
+/// as "<span class="term"><span class="coefficient">2</span>H<sub>2</sub></span> + ...".
 std::string ReadableEquationMarkup(const Reaction& reaction,
                                    const std::vector<mpz_class>& coefficients);
 

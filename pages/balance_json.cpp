@@ -11,6 +11,7 @@
 #include "balancer/reaction/elements.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
+#include "pages/check_json.h"
 #include "pages/explanation_json.h"
 #include "text/code_page.h"
 
@@ -50,6 +51,17 @@ json SpeciesJson(const Species& species, const mpz_class& coefficient) {
             {"atoms", std::move(atoms)}};
 }
 
+// What the student wrote beside the species: the conditions on the arrow, and the heat with the
+// equation it belongs to (written by check_json.cpp without a tree, read back in here).
+void AddTextbookJson(json& body, const TypedBalance& balance) {
+    if (!balance.reaction.conditions.empty()) {
+        body["conditions"] = json::parse(ConditionsJson(balance.reaction));
+    }
+    if (!balance.reaction.heat.empty() && balance.check) {
+        body["heat"] = json::parse(HeatJson(balance));
+    }
+}
+
 json BalanceBody(const TypedBalance& balance) {
     const Reaction& reaction = balance.reaction;
     const Balanced& balanced = balance.balanced;
@@ -67,6 +79,7 @@ json BalanceBody(const TypedBalance& balance) {
                          {"coefficients", std::move(coefficients)}};
     }
     AddExplanationJson(body, balance);
+    AddTextbookJson(body, balance);
     return body;
 }
 

@@ -6,6 +6,7 @@
 #include "balancer/balance_request.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
+#include "pages/check_html.h"
 #include "pages/explanation_html.h"
 #include "pages/page_parts.h"
 
@@ -57,8 +58,19 @@ void AppendGuide(std::string& out) {
         "<li>Заряд иона — в фигурных скобках или после <kbd>^</kbd>: <kbd>Fe{3+}</kbd>, "
         "<kbd>SO4{2-}</kbd>, <kbd>Fe^3+</kbd>, <kbd>Fe³⁺</kbd>; электрон — <kbd>e</kbd>.</li>"
         "<li>Фазы <kbd>(s)</kbd>, <kbd>(l)</kbd>, <kbd>(g)</kbd>, <kbd>(aq)</kbd> и знаки "
-        "<kbd>↑</kbd>, <kbd>↓</kbd> можно оставить: в ответе их нет. Коэффициенты писать не "
-        "нужно.</li>"
+        "<kbd>↑</kbd>, <kbd>↓</kbd> можно оставить: в ответе их нет.</li>"
+        "<li>Как в учебнике: стрелки <kbd>--&gt;</kbd>, <kbd>⟶</kbd>, <kbd>⇄</kbd>; пометки "
+        "<kbd>(конц.)</kbd>, <kbd>(разб.)</kbd>, <kbd>(р-р)</kbd>, <kbd>(тв.)</kbd>, "
+        "<kbd>(г)</kbd>, <kbd>(изб.)</kbd> после формулы; условия на стрелке или рядом: "
+        "<kbd>=t°=</kbd>, "
+        "<kbd>→(t°)</kbd>, <kbd>=кат.=</kbd>, <kbd>(кат. Pt)</kbd>, <kbd>эл. ток</kbd>; "
+        "тепловой эффект после части: <kbd>+ 572 кДж</kbd>, <kbd>−Q</kbd>, "
+        "<kbd>ΔH = −286 кДж</kbd>. В расчёт они не входят; условия и тепловой эффект показаны "
+        "под ответом.</li>"
+        "<li>Коэффициенты писать не нужно. Если они написаны (<kbd>2H2 + O2 = 2H2O</kbd>, "
+        "<kbd>H2 + 1/2O2 = H2O</kbd>, <kbd>0,5O2</kbd>), над ответом сказано, верны ли они; "
+        "тепловой эффект пересчитан на коэффициенты ответа, если они кратны написанным, иначе "
+        "показан для уравнения, как оно написано.</li>"
         "</ul></section>\n";
 }
 
@@ -105,7 +117,9 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         AppendHead(out, PlainEquation(balance.reaction, balance.balanced) + " — Зентавир");
         AppendForm(out, typed);
         out += "<section class=\"result\" role=\"status\" aria-label=\"Уравнение\">";
+        AppendTypedCheck(out, balance);
         AppendBalance(out, balance);
+        AppendTextbookNotes(out, balance);
         out += "</section>\n";
         AppendSolution(out, typed, balance, given);
     }
@@ -117,7 +131,8 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
 
 std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outcome) {
     if (typed) {
-        BalanceRequest request(std::string(*typed), OtherWays::kFind, {}, Explaining::kWanted);
+        BalanceRequest request(std::string(*typed), OtherWays::kFind, {}, Explaining::kWanted,
+                               Checking::kWhenTyped);
         WorkBudget budget(SearchLimits{}.max_time);
         {
             const BudgetSlice slice(budget);

@@ -128,6 +128,7 @@ const FixedPage* FixedPages::Find(ServicePage page, std::string_view path) const
         case ServicePage::kAnswer:
         case ServicePage::kWebAnswer:
         case ServicePage::kJsonAnswer:
+        case ServicePage::kJsonCheck:
         case ServicePage::kHealth:
         case ServicePage::kMetrics:
             return nullptr;

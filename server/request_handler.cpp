@@ -241,9 +241,10 @@ MHD_Result RequestHandler::Route(MHD_Connection* connection, std::string_view pa
     // libmicrohttpd has decoded the query once; the value is kept in the record from here on.
     const char* value = nullptr;
     std::size_t value_size = 0;
+    const std::string_view argument = ReactionArgument(path);
     state.has_reaction =
-        MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND, "reaction",
-                                      std::strlen("reaction"), &value, &value_size) == MHD_YES &&
+        MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND, argument.data(),
+                                      argument.size(), &value, &value_size) == MHD_YES &&
         value != nullptr;
     if (state.has_reaction) state.query.assign(value, value_size);
     state.asked = QueryAsks(connection);

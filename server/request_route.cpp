@@ -10,6 +10,7 @@ constexpr PathRoute kPathRoutes[] = {
     {"/", ServicePage::kWebAnswer, ServicePage::kHome},
     {"/balance.php", ServicePage::kAnswer, ServicePage::kNoReaction},
     {"/api/v1/balance", ServicePage::kJsonAnswer, ServicePage::kJsonAnswer},
+    {"/api/v1/check", ServicePage::kJsonCheck, ServicePage::kJsonCheck, "equation"},
     {"/api/v1/openapi.json", ServicePage::kFile, ServicePage::kFile},
     {"/style.css", ServicePage::kFile, ServicePage::kFile},
     {"/favicon.svg", ServicePage::kFile, ServicePage::kFile},
@@ -21,6 +22,13 @@ constexpr PathRoute kPathRoutes[] = {
 }  // namespace
 
 std::span<const PathRoute> PathRoutes() { return kPathRoutes; }
+
+std::string_view ReactionArgument(std::string_view path) {
+    for (const PathRoute& route : kPathRoutes) {
+        if (route.path == path) return route.argument;
+    }
+    return "reaction";
+}
 
 RequestRoute RouteRequest(std::string_view method, std::string_view path, bool has_reaction) {
     if (method != "GET" && method != "HEAD") {

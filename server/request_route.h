@@ -12,6 +12,7 @@ enum class ServicePage {
     kAnswer,      ///< the tool's answer page for the request's reaction
     kNoReaction,  ///< a refusal: "/balance.php" without "?reaction="
     kJsonAnswer,  ///< the JSON API's answer (400 without a reaction)
+    kJsonCheck,   ///< the JSON API's check of typed coefficients (400 without an equation)
     kFile,        ///< a file served as it is: style sheet, icon, API description
     kNotFound,
     kNotAllowed,
@@ -35,10 +36,16 @@ struct PathRoute {
     std::string_view path;
     ServicePage page;
     ServicePage without_reaction;
+    /// The query's argument that holds the reaction on this path.
+    std::string_view argument = "reaction";
 };
 
 /// Every path the service answers; a new page is one more row here.
 std::span<const PathRoute> PathRoutes();
+
+/// The query's argument that holds the reaction on `path`: "equation" for the check, else
+/// "reaction".
+std::string_view ReactionArgument(std::string_view path);
 
 /// Routes a request by its method, its path (without the query) and whether its query has a
 /// "reaction" argument: GET and HEAD of a path in PathRoutes() get its page (200); any other

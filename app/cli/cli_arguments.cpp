@@ -10,6 +10,8 @@ CliArguments ReadArguments(const std::vector<std::string_view>& arguments) {
             read.help = true;
         } else if (!options_ended && argument == "--explain") {
             read.explain = true;
+        } else if (!options_ended && argument == "--check") {
+            read.check = true;
         } else if (!options_ended && argument == "--") {
             options_ended = true;
         } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
@@ -21,6 +23,9 @@ CliArguments ReadArguments(const std::vector<std::string_view>& arguments) {
         } else {
             read.reaction = std::string(argument);
         }
+    }
+    if (read.check && read.explain) {
+        throw UsageError("zentavir-cli: --check and --explain do not go together");
     }
     return read;
 }

@@ -18,20 +18,26 @@ CliExplanation Failed(std::string message) {
 
 }  // namespace
 
-std::string ExplainAddress(std::string_view host, std::string_view reaction) {
+std::string PercentEncoded(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string address = "http://" + std::string(host) + "/api/v1/balance?reaction=";
-    for (const char c : reaction) {
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (Unreserved(byte)) {
-            address += c;
+            encoded += c;
         } else {
-            address += '%';
-            address += kHex[byte >> 4];
-            address += kHex[byte & 0xF];
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xF];
         }
     }
-    return address + "&explain=1";
+    return encoded;
+}
+
+std::string ExplainAddress(std::string_view host, std::string_view reaction) {
+    return "http://" + std::string(host) + "/api/v1/balance?reaction=" + PercentEncoded(reaction) +
+           "&explain=1";
 }
 
 CliExplanation ExplainReaction(std::string_view reaction, HttpClient& client,

@@ -8,6 +8,9 @@
 
 namespace zentavir {
 
+/// `text` (UTF-8) with every byte but letters, digits and "-._~" percent-encoded, for a query.
+std::string PercentEncoded(std::string_view text);
+
 /// The address of the balancing service's JSON API that explains `reaction` (UTF-8, every byte
 /// but letters, digits and "-._~" percent-encoded): "http://" host
 /// "/api/v1/balance?reaction=...&explain=1".

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/check_equation.h"
 #include "app/cli/cli_arguments.h"
 #include "app/cli/explain_reaction.h"
 #include "app/cli/press_reaction.h"
@@ -25,6 +26,8 @@ using namespace zentavir;
 constexpr std::string_view kUsage =
     R"(Usage: zentavir-cli [--explain] [REACTION...]
        zentavir-cli [--explain] < WORKSHEET
+       zentavir-cli --check [EQUATION...]
+       zentavir-cli --check < WORKSHEET
 
 Balances REACTION, e.g. "K4Fe(CN)6+H2SO4+H2O=K2SO4+FeSO4+(NH4)2SO4+CO", the way one press of
 the window's "Уравнять" button does: visits the home site, asks the balancing service and reads
@@ -49,7 +52,16 @@ behind the bar, the oxidising and the reducing agent, the kind of reaction, half
 an ionic equation), asked of the same service's JSON API; in a worksheet, each line's output
 then ends with an empty line. A reaction that is no redox reaction says so in one line.
 
+With --check, each line (or EQUATION) is an equation balanced by hand, e.g.
+"2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O" (whole, fractional or decimal coefficients: 2, 1/2, 0,5;
+a missing one is 1), and gives one verdict line in Russian, asked of the same service's JSON
+API: "верно", "можно сократить на 2", "уравнено в дробных коэффициентах, умножьте на 2",
+"уравнено иначе, наименьшие коэффициенты: ...", "не уравнено: O 8 слева, 4 справа", or
+"не уравнивается: REASON". Exit 0 when every equation's coefficients are right, 1 otherwise,
+2 on a failed request.
+
 Options:
+  --check    check the coefficients typed in each equation instead of balancing it
   --explain  after each balanced equation, its electron balance (for the whole run)
   --help     print this text
   --version  print the name and version
@@ -89,6 +101,16 @@ int Run(const std::vector<std::string_view>& arguments) {
     PressHosts press_hosts = PressHosts::FromEnvironment();
     const ServiceHosts hosts = press_hosts.ForPress();
     HttpClient IdHTTP1;
+    if (read.check) {
+        if (!read.reaction) {
+            return static_cast<int>(
+                RunCheckWorksheet(std::cin, std::cout, std::cerr, IdHTTP1, hosts));
+        }
+        const CliCheck check = CheckEquation(*read.reaction, IdHTTP1, hosts);
+        if (check.result != PressResult::kError) std::cout << check.line << '\n';
+        if (!check.message.empty()) std::cerr << check.message << '\n';
+        return static_cast<int>(check.result);
+    }
     if (!read.reaction) {
         return static_cast<int>(
             RunWorksheet(std::cin, std::cout, std::cerr, IdHTTP1, hosts, read.explain));

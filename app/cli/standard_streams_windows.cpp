@@ -85,8 +85,8 @@ class ConsoleOutput : public std::streambuf {
     void Flush(bool all) {
         const std::size_t whole = all ? pending_.size() : WholeSequences(pending_);
         if (whole == 0) return;
-        const int size = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(whole),
-                                             nullptr, 0);
+        const int size =
+            MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(whole), nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(size), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(whole), wide.data(),
                             size);

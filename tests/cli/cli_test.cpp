@@ -368,6 +368,7 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
     EXPECT_EQ(finished.exit_code, 0);
     EXPECT_NE(finished.out.find("ZENTAVIR_BALANCE_HOST"), std::string::npos);
     EXPECT_NE(finished.out.find("ZENTAVIR_HOME_HOST"), std::string::npos);
+    EXPECT_NE(finished.out.find("zentavir-cli --check < WORKSHEET"), std::string::npos);
 
     struct Case {
         std::vector<std::string> arguments;
@@ -389,6 +390,8 @@ TEST_F(CliTest, HelpAndUsageMistakes) {
                   "zentavir-cli: unknown option \"-?[2J??\" (see zentavir-cli --help)\n",
                   true},
              Case{{"\xFF"}, "zentavir-cli: the reaction is not valid UTF-8.\n", true},
+             Case{{"--check", "--explain", "2H2+O2=2H2O"},
+                  "zentavir-cli: --check and --explain do not go together.\n"},
          }) {
 #ifdef _WIN32
         // Windows' arguments are UTF-16 text: no program can be given bytes that are not text.

@@ -25,6 +25,9 @@ constexpr RouteCase kRouteCases[] = {
     // The JSON API answers with and without a reaction (400 then).
     {"GET", "/api/v1/balance", true, {200, ServicePage::kJsonAnswer}},
     {"GET", "/api/v1/balance", false, {200, ServicePage::kJsonAnswer}},
+    {"GET", "/api/v1/check", true, {200, ServicePage::kJsonCheck}},
+    {"GET", "/api/v1/check", false, {200, ServicePage::kJsonCheck}},
+    {"OPTIONS", "/api/v1/check", true, {204, ServicePage::kApiPreflight}},
     {"GET", "/api/v1/openapi.json", false, {200, ServicePage::kFile}},
     {"GET", "/favicon.ico", false, {200, ServicePage::kFile}},
     {"GET", "/api/v1/", false, {404, ServicePage::kNotFound}},
@@ -73,6 +76,13 @@ TEST(RequestRoute, EveryListedPathIsAnsweredWithItsPages) {
         EXPECT_EQ(RouteRequest("GET", listed.path, true), (RequestRoute{200, listed.page}));
         EXPECT_EQ(RouteRequest("GET", listed.path, false),
                   (RequestRoute{200, listed.without_reaction}));
+    }
+}
+
+TEST(RequestRoute, TheCheckReadsItsEquationArgument) {
+    EXPECT_EQ(ReactionArgument("/api/v1/check"), "equation");
+    for (const char* path : {"/", "/balance.php", "/api/v1/balance", "/nothing"}) {
+        EXPECT_EQ(ReactionArgument(path), "reaction") << path;
     }
 }
 

@@ -42,11 +42,11 @@ class JsonApiTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.service.close()
 
-    def ask(self, query):
-        """The answer to /api/v1/balance?QUERY, checked against the description."""
-        status, headers, body = get(self.service.url + "api/v1/balance" + query)
+    def ask(self, query, path="/api/v1/balance"):
+        """The answer to PATH?QUERY, checked against the description."""
+        status, headers, body = get(self.service.url + path[1:] + query)
         self.assertEqual(headers.get("Content-Type"), "application/json", query)
-        responses = self.description["paths"]["/api/v1/balance"]["get"]["responses"]
+        responses = self.description["paths"][path]["get"]["responses"]
         self.assertIn(str(status), responses, query)
         schema = responses[str(status)]["content"]["application/json"]["schema"]
         answer = json.loads(body)
@@ -92,6 +92,38 @@ class JsonApiTest(unittest.TestCase):
                     for symbol, count in list(species["atoms"].items()) + [("charge", species["charge"])]:
                         totals[symbol] = totals.get(symbol, 0) + sign * int(c) * int(count)
                 self.assertEqual({k: v for k, v in totals.items() if v}, {}, reaction)
+
+    def test_checks(self):
+        cases = [
+            ("2KMnO4 + 16HCl = 2KCl + 2MnCl2 + 5Cl2 + 8H2O", 200, "correct", {}),
+            ("4H2 + 2O2 = 4H2O", 200, "reducible", {"divisor": 2}),
+            ("H2 + 0,5 O2 = H2O + 286 кДж", 200, "fractional", {"multiplier": 2}),
+            ("4C + 3O2 = 2CO + 2CO2", 200, "other_way", {}),
+            ("H2 + 1/3O2 = H2O", 200, "unbalanced",
+             {"differences": [{"element": "O", "left": "2/3", "right": 1}]}),
+            ("Cu + Ag{+} = Cu{2+} + Ag", 200, "unbalanced",
+             {"differences": [{"element": "charge", "left": 1, "right": 2}]}),
+            ("CaCO3 =t°= CaO + CO2", 200, "correct", {"conditions": ["t°"]}),
+            ("H2 + O2", 422, None, {}),
+        ]
+        for equation, status, verdict, fields in cases:
+            got, headers, answer = self.ask("?equation=" + urllib.parse.quote(equation, safe=""),
+                                            "/api/v1/check")
+            self.assertEqual(got, status, equation)
+            self.assertEqual(headers.get("Access-Control-Allow-Origin"), "*")
+            if verdict is None:
+                continue
+            self.assertEqual(answer["verdict"], verdict, equation)
+            for name, value in fields.items():
+                self.assertEqual(answer[name], value, equation)
+        status, _, answer = self.ask("", "/api/v1/check")
+        self.assertEqual((status, answer["error"]["code"]), (400, "bad-request"))
+
+    def test_heat_and_conditions_beside_a_balance(self):
+        _, _, answer = self.balance("H2 + 1/2O2 →(t°) H2O, ΔH = −285,8 кДж")
+        self.assertEqual(answer["conditions"], ["(t°)"])
+        self.assertEqual(answer["heat"], {"typed": ",ΔH=-285,8кДж", "value": "ΔH = -571,6 кДж",
+                                          "equation": "2H2+O2=2H2O", "for": "answer"})
 
     def test_electron_and_ion_fields(self):
         _, _, answer = self.balance("Fe{3+} + e = Fe{2+}")

@@ -194,6 +194,40 @@ class WebPageTest(unittest.TestCase):
         self.page.wait_for("Page.loadEventFired")
         self.assertEqual(self.text(".equation"), "CH4 + 2O2 = CO2 + 2H2O")
 
+    def test_a_textbook_reaction_with_marks_and_a_check_of_its_coefficients(self):
+        self.open("/")
+        self.type_and_press_enter("2KMnO4 + 16HCl(конц.) = 2KCl + 2MnCl2 + 5Cl2↑ + 8H2O")
+        self.assert_no_problems()
+        self.assertEqual(self.page.evaluate("document.querySelector('.check').dataset.verdict"),
+                         "correct")
+        self.assertIn("Коэффициенты верны", self.text(".check"))
+        self.assertEqual(self.text(".equation"), "2KMnO4 + 16HCl = 2KCl + 2MnCl2 + 5Cl2 + 8H2O")
+        # The verdict stands above the answer, in a colour of its own.
+        self.assertTrue(self.page.evaluate(
+            "!!(document.querySelector('.check').compareDocumentPosition("
+            "document.querySelector('.equation')) & Node.DOCUMENT_POSITION_FOLLOWING)"))
+        right = self.page.evaluate("getComputedStyle(document.querySelector('.check')).color")
+        self.shot("check-right-desktop")
+
+        self.open_reaction("2H2 + 2O2 =t°= 2H2O + 572 кДж")
+        self.assert_no_problems()
+        self.assertEqual(self.page.evaluate("document.querySelector('.check').dataset.verdict"),
+                         "unbalanced")
+        self.assertIn("Не уравнено: O — 4 слева, 2 справа", self.text(".check"))
+        self.assertNotEqual(
+            self.page.evaluate("getComputedStyle(document.querySelector('.check')).color"), right)
+        self.assertEqual(self.text(".equation"), "2H2 + O2 = 2H2O")
+        self.assertIn("Условия: t°", self.text(".textbook"))
+        self.assertIn("+572 кДж — для уравнения, как оно написано: 2H2+2O2=2H2O",
+                      self.text(".textbook .heat"))
+        self.phone(320)
+        self.open_reaction("4C + 3O2 = 2CO + 2CO2")
+        self.assertIn("Уравнено иначе", self.text(".check"))
+        self.assertLessEqual(
+            self.page.evaluate("document.documentElement.scrollWidth"),
+            self.page.evaluate("document.documentElement.clientWidth"))
+        self.shot("check-other-way-phone")
+
     def test_phone_width_never_scrolls_sideways(self):
         for width in (360, 320):
             self.phone(width)
