@@ -71,8 +71,9 @@ void BalanceRequest::Read() {
         // The reader's fix of a species (a capital for a small letter, a symbol's case) is only
         // a guess at the letters: it is offered when the reaction so fixed balances.
         if (!refusal->hint.empty()) {
-            reader_hint_ =
-                HintText{.text = std::move(refusal->corrected), .hint = std::move(refusal->hint)};
+            reader_hint_ = HintText{.text = std::move(refusal->corrected),
+                                    .hint = std::move(refusal->hint),
+                                    .from_reader = true};
             refusal->hint.clear();
             refusal->corrected.clear();
         }
@@ -199,12 +200,15 @@ void BalanceRequest::StartHints() {
     // An unclear charge is read each way it may mean; any other refusal may be a 0 for an O.
     if (std::get<Refusal>(outcome_).kind == RefusalKind::kUnclearCharge) {
         for (ChargeReadingCandidate& reading : ChargeReadingCandidates(typed_)) {
-            hint_texts_.push_back({std::move(reading.text), std::move(reading.hint)});
+            hint_texts_.push_back({.text = std::move(reading.text),
+                                   .hint = std::move(reading.hint),
+                                   .from_reader = false});
         }
     } else {
         for (ZeroForO& zero : ZeroForOCandidates(typed_)) {
             std::string species = SpeciesAround(zero.text, zero.at);
-            hint_texts_.push_back({std::move(zero.text), std::move(species)});
+            hint_texts_.push_back(
+                {.text = std::move(zero.text), .hint = std::move(species), .from_reader = false});
         }
     }
     next_hint_text_ = 0;
@@ -222,11 +226,15 @@ void BalanceRequest::TryNextHint(WorkBudget& budget) {
     {
         const PartLimit part(budget, kHintTextTime);
         OrRefusal<Reaction> read = ReadReaction(text.text);
-        // The same slip made again further on ("h2o=h2+o2") is fixed the same way, so that the
-        // text balanced is the whole reaction the hint leads to.
-        for (int again = 0; again < kMostFixesAgain; ++again) {
+        // The same slip of letters made again further on ("h2o=h2+o2") is fixed the same way,
+        // so that the text balanced is the whole reaction the reader's hint leads to.
+        for (int again = 0; text.from_reader && again < kMostFixesAgain; ++again) {
             const auto* refusal = std::get_if<Refusal>(&read);
-            if (refusal == nullptr || refusal->corrected.empty()) break;
+            if (refusal == nullptr || refusal->corrected.empty() ||
+                (refusal->kind != RefusalKind::kSmallLetter &&
+                 refusal->kind != RefusalKind::kUnknownSymbol)) {
+                break;
+            }
             text.text = refusal->corrected;
             read = ReadReaction(text.text);
         }

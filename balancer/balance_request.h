@@ -63,6 +63,7 @@ class BalanceRequest {
     struct HintText {
         std::string text;
         std::string hint;
+        bool from_reader = false;  // the reader's fix of a species' letters
     };
 
     void Read();

@@ -102,7 +102,9 @@ std::vector<MediumCandidate> MediumCandidates(const Reaction& reaction) {
     std::vector<MediumCandidate> candidates;
     const bool ionic = std::any_of(reaction.species.begin(), reaction.species.end(),
                                    [](const Species& species) { return species.charge != 0; });
-    if (ionic) {
+    // An H⁺ or OH⁻ typed already names the medium: what may be missing then is water alone.
+    const bool medium_typed = Holds(reaction, Proton()) || Holds(reaction, Hydroxide());
+    if (ionic && !medium_typed) {
         AddCandidates(reaction, MissingMedium::kAcid, {Water(), Proton()}, candidates);
         AddCandidates(reaction, MissingMedium::kBase, {Water(), Hydroxide()}, candidates);
     }

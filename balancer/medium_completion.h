@@ -26,8 +26,9 @@ bool MediumMayBeMissing(const Refusal& refusal);
 /// and water alone; for a molecular one water alone, since a bare H⁺ or OH⁻ added to species that
 /// carry no charge could never close the charge (the acid or base of a molecular equation is a
 /// compound the student names: HCl, KOH). Each added species is tried on either side, so each
-/// medium has up to four candidates; a species the reaction already holds is not added again,
-/// and a medium with nothing to add has none. At most ten, in the order acid, base, water.
+/// medium has up to four candidates. An H⁺ or OH⁻ the reaction holds already names its medium:
+/// then water alone is tried; water it holds already is not added again. At most ten, in the
+/// order acid, base, water.
 std::vector<MediumCandidate> MediumCandidates(const Reaction& reaction);
 
 /// Of the balances of one medium's candidates, the better: smaller sum of coefficients first.

@@ -46,7 +46,8 @@ OrRefusal<TypedBalance> BalanceTyped(std::string_view typed,
                                      const SearchLimits& limits = {});
 
 /// A refused reaction with one digit 0 made the letter O, where the 0 follows a letter or a digit
-/// other than 0 (a slip for O, as in "H20"); `at` is the byte changed.
+/// and no 0 stands beside it (a slip for O, as in "H20"; "2000" is a number); `at` is the byte
+/// changed.
 struct ZeroForO {
     std::string text;
     std::size_t at = 0;
