@@ -105,7 +105,10 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
         outcome_ = std::move(*refusal);
         if (medium_wanted) {
             StartCompletions();
-        } else if (hints_wanted_) {
+            return;
+        }
+        reaction_.reset();
+        if (hints_wanted_) {
             StartHints();
         } else {
             step_ = Step::kDone;
