@@ -1,13 +1,18 @@
 #include "balancer/balance_request.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
 #include "balancer/charge_reading.h"
+#include "balancer/plain_equation.h"
 #include "balancer/reaction/read_reaction.h"
 
 namespace zentavir::balancer {
 namespace {
+
+// Fixes by the reader of a hint text's further slips, at most.
+constexpr int kMostFixesAgain = 16;
 
 bool EndsSpecies(char c) { return c == ' ' || c == '+' || c == '=' || c == '<' || c == '>'; }
 
@@ -46,6 +51,9 @@ BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
                 case Step::kExplain:
                     ExplainBalance(budget);
                     break;
+                case Step::kComplete:
+                    TryNextCompletion(budget);
+                    break;
                 case Step::kHints:
                     TryNextHint(budget);
                     break;
@@ -66,7 +74,16 @@ BalanceRequest::Progress BalanceRequest::Work(WorkBudget& budget) {
 void BalanceRequest::Read() {
     OrRefusal<Reaction> read = ReadReaction(typed_);
     if (auto* refusal = std::get_if<Refusal>(&read)) {
-        const bool hint_wanted = refusal->hint.empty() && refusal->kind != RefusalKind::kTooLong;
+        const bool hint_wanted = refusal->kind != RefusalKind::kTooLong;
+        // The reader's fix of a species (a capital for a small letter, a symbol's case) is only
+        // a guess at the letters: it is offered when the reaction so fixed balances.
+        if (!refusal->hint.empty()) {
+            reader_hint_ = HintText{.text = std::move(refusal->corrected),
+                                    .hint = std::move(refusal->hint),
+                                    .from_reader = true};
+            refusal->hint.clear();
+            refusal->corrected.clear();
+        }
         outcome_ = std::move(*refusal);
         if (hint_wanted) {
             StartHints();
@@ -76,6 +93,13 @@ void BalanceRequest::Read() {
         return;
     }
     reaction_ = std::move(std::get<Reaction>(read));
+    reduced_ = ReduceReaction(*reaction_);
+    if (auto nothing_left = NothingLeft(*reaction_, reduced_)) {
+        outcome_ = std::move(*nothing_left);
+        reaction_.reset();
+        step_ = Step::kDone;
+        return;
+    }
     step_ = Step::kBalance;
 }
 
@@ -83,10 +107,15 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
     OrRefusal<Balanced> balanced = Balance(*reaction_, limits_, other_ways_, budget);
     if (auto* refusal = std::get_if<Refusal>(&balanced)) {
         // A search past its bounds, or a budget spent, leaves no slip to find.
-        const bool hint_wanted =
-            refusal->kind != RefusalKind::kTooManyWays && !refusal->out_of_time;
+        hints_wanted_ = refusal->kind != RefusalKind::kTooManyWays && !refusal->out_of_time;
+        const bool medium_wanted = MediumMayBeMissing(*refusal);
         outcome_ = std::move(*refusal);
-        if (hint_wanted) {
+        if (medium_wanted) {
+            StartCompletions();
+            return;
+        }
+        reaction_.reset();
+        if (hints_wanted_) {
             StartHints();
         } else {
             step_ = Step::kDone;
@@ -97,7 +126,8 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
                             .balanced = std::move(std::get<Balanced>(balanced)),
                             .explanation_state = ExplanationState::kNotWanted,
                             .explanation = std::nullopt,
-                            .check = std::nullopt};
+                            .check = std::nullopt,
+                            .reduced = std::move(reduced_)};
     reaction_.reset();
     const TypedBalance& balance = std::get<TypedBalance>(outcome_);
     const bool check_wanted =
@@ -139,17 +169,81 @@ void BalanceRequest::ExplainBalance(WorkBudget& budget) {
     step_ = Step::kDone;
 }
 
+void BalanceRequest::StartCompletions() {
+    completions_ = MediumCandidates(*reaction_);
+    next_completion_ = 0;
+    found_.clear();
+    step_ = Step::kComplete;
+}
+
+void BalanceRequest::TryNextCompletion(WorkBudget& budget) {
+    // Like a hint, a completion is a nicety: a budget spent on the refusal leaves it out.
+    if (next_completion_ == completions_.size() || budget.Exhausted()) {
+        EndCompletions();
+        return;
+    }
+    MediumCandidate& candidate = completions_[next_completion_];
+    std::optional<Balanced> balance;
+    {
+        const PartLimit part(budget, kHintTextTime);
+        try {
+            OrRefusal<Balanced> balanced =
+                Balance(candidate.reaction, limits_, OtherWays::kLeaveOut, budget);
+            if (auto* found = std::get_if<Balanced>(&balanced)) balance = std::move(*found);
+        } catch (const BudgetPassed& passed) {
+            if (passed.limit != BudgetPassed::Limit::kPart &&
+                passed.limit != BudgetPassed::Limit::kWhole) {
+                throw;
+            }
+        }
+    }
+    ++next_completion_;
+    if (!balance) return;
+    const auto same = std::find_if(found_.begin(), found_.end(), [&](const Found& found) {
+        return found.medium == candidate.medium;
+    });
+    if (same == found_.end()) {
+        found_.push_back(
+            {candidate.medium, std::move(candidate.reaction), std::move(balance->coefficients)});
+    } else if (BetterCompletion(balance->coefficients, same->coefficients)) {
+        same->reaction = std::move(candidate.reaction);
+        same->coefficients = std::move(balance->coefficients);
+    }
+}
+
+void BalanceRequest::EndCompletions() {
+    auto& refusal = std::get<Refusal>(outcome_);
+    for (const Found& found : found_) {
+        refusal.completions.push_back(
+            {.medium = found.medium,
+             .equation = PlainEquation(found.reaction, found.coefficients)});
+    }
+    completions_.clear();
+    found_.clear();
+    reaction_.reset();
+    if (hints_wanted_) {
+        StartHints();
+    } else {
+        step_ = Step::kDone;
+    }
+}
+
 void BalanceRequest::StartHints() {
     hint_texts_.clear();
+    if (reader_hint_) hint_texts_.push_back(std::move(*reader_hint_));
+    reader_hint_.reset();
     // An unclear charge is read each way it may mean; any other refusal may be a 0 for an O.
     if (std::get<Refusal>(outcome_).kind == RefusalKind::kUnclearCharge) {
         for (ChargeReadingCandidate& reading : ChargeReadingCandidates(typed_)) {
-            hint_texts_.push_back({std::move(reading.text), std::move(reading.hint)});
+            hint_texts_.push_back({.text = std::move(reading.text),
+                                   .hint = std::move(reading.hint),
+                                   .from_reader = false});
         }
     } else {
         for (ZeroForO& zero : ZeroForOCandidates(typed_)) {
             std::string species = SpeciesAround(zero.text, zero.at);
-            hint_texts_.push_back({std::move(zero.text), std::move(species)});
+            hint_texts_.push_back(
+                {.text = std::move(zero.text), .hint = std::move(species), .from_reader = false});
         }
     }
     next_hint_text_ = 0;
@@ -166,15 +260,31 @@ void BalanceRequest::TryNextHint(WorkBudget& budget) {
     bool balances = false;
     {
         const PartLimit part(budget, kHintTextTime);
-        const OrRefusal<Reaction> read = ReadReaction(text.text);
+        OrRefusal<Reaction> read = ReadReaction(text.text);
+        // The same slip of letters made again further on ("h2o=h2+o2") is fixed the same way,
+        // so that the text balanced is the whole reaction the reader's hint leads to.
+        for (int again = 0; text.from_reader && again < kMostFixesAgain; ++again) {
+            const auto* refusal = std::get_if<Refusal>(&read);
+            if (refusal == nullptr || refusal->corrected.empty() ||
+                (refusal->kind != RefusalKind::kSmallLetter &&
+                 refusal->kind != RefusalKind::kUnknownSymbol)) {
+                break;
+            }
+            text.text = refusal->corrected;
+            read = ReadReaction(text.text);
+        }
         if (const auto* reaction = std::get_if<Reaction>(&read)) {
-            try {
-                balances = std::holds_alternative<Balanced>(
-                    Balance(*reaction, limits_, OtherWays::kLeaveOut, budget));
-            } catch (const BudgetPassed& passed) {
-                if (passed.limit != BudgetPassed::Limit::kPart &&
-                    passed.limit != BudgetPassed::Limit::kWhole) {
-                    throw;
+            // The hinted reaction as the answer would balance it: reduced first.
+            Reaction reduced = *reaction;
+            if (!NothingLeft(reduced, ReduceReaction(reduced))) {
+                try {
+                    balances = std::holds_alternative<Balanced>(
+                        Balance(reduced, limits_, OtherWays::kLeaveOut, budget));
+                } catch (const BudgetPassed& passed) {
+                    if (passed.limit != BudgetPassed::Limit::kPart &&
+                        passed.limit != BudgetPassed::Limit::kWhole) {
+                        throw;
+                    }
                 }
             }
         }

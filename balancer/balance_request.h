@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "balancer/medium_completion.h"
 #include "balancer/reaction/reaction.h"
+#include "balancer/reduce_reaction.h"
 #include "balancer/solver/balance.h"
 #include "balancer/solver/work_budget.h"
 #include "balancer/typed_balance.h"
@@ -13,9 +15,13 @@
 namespace zentavir::balancer {
 
 /// A reaction as a person typed it (UTF-8), balanced within a budget of processor time that
-/// follows it from thread to thread (WorkBudget): read once, balanced, and when it is refused,
-/// the hint texts tried (ChargeReadingCandidates for an unclear charge, else ZeroForOCandidates),
-/// each within kHintTextTime. The service gives it a
+/// follows it from thread to thread (WorkBudget): read once, reduced to what changes
+/// (ReduceReaction: a species twice on one side once, one on both sides out of both; refused when
+/// nothing is left), balanced, and when the balance refuses it for atoms or charge that do not
+/// close, its medium completed (MediumCandidates: water, H⁺, OH⁻ on either side), each completion
+/// within kHintTextTime; then, for any refusal, the hint texts tried (the reader's own fix of a
+/// species, ChargeReadingCandidates for an unclear charge, ZeroForOCandidates), each within
+/// kHintTextTime, a hint kept only when its text balances. The service gives it a
 /// short slice of the budget on the thread that took the request; when the slice ends first, the
 /// request goes on elsewhere from the step it was in.
 ///
@@ -56,12 +62,13 @@ class BalanceRequest {
     OrRefusal<TypedBalance> TakeOutcome() { return std::move(outcome_); }
 
   private:
-    enum class Step { kRead, kBalance, kCheck, kExplain, kHints, kDone };
+    enum class Step { kRead, kBalance, kCheck, kExplain, kComplete, kHints, kDone };
 
     // A text tried for a hint: the whole reaction changed, and the species changed in it.
     struct HintText {
         std::string text;
         std::string hint;
+        bool from_reader = false;  // the reader's fix of a species' letters
     };
 
     void Read();
@@ -69,6 +76,9 @@ class BalanceRequest {
     Step AfterCheck() const;
     void CheckBalance(WorkBudget& budget);
     void ExplainBalance(WorkBudget& budget);
+    void StartCompletions();
+    void TryNextCompletion(WorkBudget& budget);
+    void EndCompletions();
     void StartHints();
     void TryNextHint(WorkBudget& budget);
 
@@ -78,7 +88,18 @@ class BalanceRequest {
     Explaining explaining_;
     Checking checking_;
     Step step_ = Step::kRead;
-    std::optional<Reaction> reaction_;  // read, not yet balanced
+    std::optional<Reaction> reaction_;  // read, not yet balanced (or refused by the balance)
+    Reduced reduced_;
+    bool hints_wanted_ = false;
+    std::optional<HintText> reader_hint_;  // the reader's fix of a species, not yet balanced
+    std::vector<MediumCandidate> completions_;
+    std::size_t next_completion_ = 0;
+    struct Found {
+        MissingMedium medium;
+        Reaction reaction;
+        std::vector<mpz_class> coefficients;
+    };
+    std::vector<Found> found_;  // the best balance of each medium so far
     OrRefusal<TypedBalance> outcome_;
     std::vector<HintText> hint_texts_;
     std::size_t next_hint_text_ = 0;

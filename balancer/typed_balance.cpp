@@ -26,7 +26,11 @@ OrRefusal<Balanced> BalanceText(std::string_view text, const SearchLimits& limit
 std::vector<ZeroForO> ZeroForOCandidates(std::string_view typed) {
     std::vector<ZeroForO> candidates;
     for (std::size_t i = 1; i < typed.size() && candidates.size() < kMostTries; ++i) {
-        if (typed[i] != '0' || !(IsAsciiLetter(typed[i - 1]) || IsAsciiDigit(typed[i - 1]))) {
+        // A 0 beside a 0 belongs to a number (100, 2000): "Fe1000(CN)2000" is no slip for
+        // "Fe1000(CN)200O" nor "Fe1000(CN)2O00", however those balance.
+        if (typed[i] != '0' || typed[i - 1] == '0' ||
+            (i + 1 < typed.size() && typed[i + 1] == '0') ||
+            !(IsAsciiLetter(typed[i - 1]) || IsAsciiDigit(typed[i - 1]))) {
             continue;
         }
         std::string text(typed);

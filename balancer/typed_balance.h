@@ -7,6 +7,7 @@
 
 #include "balancer/explain/explain.h"
 #include "balancer/reaction/reaction.h"
+#include "balancer/reduce_reaction.h"
 #include "balancer/solver/balance.h"
 #include "balancer/typed_check.h"
 
@@ -37,6 +38,8 @@ struct TypedBalance {
     ExplanationState explanation_state = ExplanationState::kNotWanted;
     std::optional<explain::Explanation> explanation;  ///< when kExplained
     std::optional<TypedCheck> check;                  ///< when the check was wanted
+    /// What was taken out or merged before the balance: `reaction` is the reaction reduced.
+    Reduced reduced = {};
 };
 
 /// Reads and balances a reaction as a person typed it (UTF-8), finding other ways as asked, within
@@ -50,7 +53,8 @@ OrRefusal<TypedBalance> BalanceTyped(std::string_view typed,
                                      const SearchLimits& limits = {});
 
 /// A refused reaction with one digit 0 made the letter O, where the 0 follows a letter or a digit
-/// (a slip for O, as in "H20"); `at` is the byte changed.
+/// and no 0 stands beside it (a slip for O, as in "H20"; "2000" is a number); `at` is the byte
+/// changed.
 struct ZeroForO {
     std::string text;
     std::size_t at = 0;

@@ -3,6 +3,7 @@
 // the tool reads back off the answer page as the same equation.
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "balancer/reaction/read_reaction.h"
 #include "balancer/reaction_from_query.h"
 #include "balancer/solver/balance.h"
+#include "balancer/typed_balance.h"
 #include "command/memory_box.h"
 #include "command/show_answer.h"
 #include "fuzz/fuzz_check.h"
@@ -191,6 +193,38 @@ void CheckRefusal(const balancer::Refusal& refusal, const std::string& page) {
     FUZZ_CHECK(ThroughTheTool(page) == "Fail");
 }
 
+// Through the balancer's door: a refusal's completions of the medium each conserve atoms and
+// charge by their own coefficients, and a balance never keeps a species on both sides.
+void CheckDoor(const std::string& typed) {
+    const auto answer = balancer::BalanceTyped(typed, balancer::OtherWays::kFind);
+    if (const auto* refusal = std::get_if<balancer::Refusal>(&answer)) {
+        for (const balancer::Completion& completion : refusal->completions) {
+            const auto read = balancer::ReadReaction(completion.equation);
+            FUZZ_CHECK(std::holds_alternative<balancer::Reaction>(read));
+            const auto& reaction = std::get<balancer::Reaction>(read);
+            std::vector<mpz_class> coefficients;
+            for (const balancer::Species& species : reaction.species) {
+                coefficients.emplace_back(species.coefficient.empty() ? "1" : species.coefficient);
+            }
+            CheckConserved(reaction, coefficients);
+        }
+        return;
+    }
+    const auto& balance = std::get<balancer::TypedBalance>(answer);
+    CheckConserved(balance.reaction, balance.balanced.coefficients);
+    std::vector<std::string> left;
+    for (const balancer::Species& species : balance.reaction.species) {
+        std::string name;
+        balancer::AppendPlainSpecies(name, species);
+        if (species.side == balancer::Side::kLeft) {
+            FUZZ_CHECK(std::find(left.begin(), left.end(), name) == left.end());
+            left.push_back(name);
+        } else {
+            FUZZ_CHECK(std::find(left.begin(), left.end(), name) == left.end());
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -199,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The pages are written from this one outcome: the search is bounded in time, so a second
     // search of a hard reaction on a busy machine may end otherwise.
+    CheckDoor(typed);
     const auto read = balancer::ReadReaction(typed);
     if (const auto* refusal = std::get_if<balancer::Refusal>(&read)) {
         CheckRefusal(*refusal, balancer::RefusalPage(*refusal, typed));

@@ -28,10 +28,6 @@ void AppendSub(std::string& out, std::uint32_t count) {
     out += "</sub>";
 }
 
-void AppendPlainCount(std::string& out, std::uint32_t count) {
-    if (count != 1) out += std::to_string(count);
-}
-
 // Writes `parts` with `count` as each kind of notation writes a count.
 template <class WriteCount>
 void AppendParts(std::string& out, const std::vector<Part>& parts, WriteCount write_count) {
@@ -55,24 +51,7 @@ void AppendParts(std::string& out, const std::vector<Part>& parts, WriteCount wr
     }
 }
 
-void AppendPlainCharge(std::string& out, long charge) {
-    if (charge == 0) return;
-    out += '{';
-    if (charge > 1 || charge < -1) out += std::to_string(charge > 0 ? charge : -charge);
-    out += charge > 0 ? '+' : '-';
-    out += '}';
-}
-
 }  // namespace
-
-void AppendPlainSpecies(std::string& out, const Species& species) {
-    if (species.formula.empty()) {
-        out += 'e';
-        return;
-    }
-    AppendParts(out, species.formula, AppendPlainCount);
-    AppendPlainCharge(out, species.charge);
-}
 
 std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
     std::string out;
@@ -90,20 +69,6 @@ std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
         AppendParts(out, reaction.species[j].formula, AppendSub);
     }
     return out;
-}
-
-std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
-    std::string out;
-    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
-        if (j > 0) out += reaction.species[j].side != reaction.species[j - 1].side ? '=' : '+';
-        if (coefficients[j] != 1) out += coefficients[j].get_str();
-        AppendPlainSpecies(out, reaction.species[j]);
-    }
-    return out;
-}
-
-std::string PlainEquation(const Reaction& reaction, const Balanced& balanced) {
-    return PlainEquation(reaction, balanced.coefficients);
 }
 
 std::string ReadableEquationMarkup(const Reaction& reaction,
@@ -147,6 +112,20 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
     return out;
 }
 
+// The completions of the medium, in the paragraph that says why: the tool (and the command line)
+// shows that one line of the refused page, so each completed equation is written out there.
+void AppendCompletionsSentence(std::string& out, const std::vector<Completion>& completions) {
+    if (completions.empty()) return;
+    out += " Дополненная средой, реакция уравнивается: ";
+    for (std::size_t i = 0; i < completions.size(); ++i) {
+        if (i > 0) out += "; ";
+        AppendEscaped(out, MediumName(completions[i].medium));
+        out += " — ";
+        AppendEscaped(out, completions[i].equation);
+    }
+    out += '.';
+}
+
 std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     std::string out;
     out.reserve(2048);
@@ -155,6 +134,7 @@ std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
     out += "Уравнять не удалось: ";
     AppendReasonSentence(out, refusal.reason);
+    AppendCompletionsSentence(out, refusal.completions);
     out += "</p>";
     AppendHint(out, refusal);
     out += "</section>\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "balancer/balance_outcome.h"
+#include "balancer/plain_equation.h"
 #include "balancer/solver/balance.h"
 #include "balancer/typed_balance.h"
 #include "pages/page_answer.h"
@@ -23,15 +24,8 @@ std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced);
 std::string ReadableEquationMarkup(const Reaction& reaction,
                                    const std::vector<mpz_class>& coefficients);
 
-/// The balanced equation as the tool shows it: "2H2+O2=2H2O". Charges, which only the web page
-/// and programs get, are written in braces: "Fe{3+}+e=Fe{2+}".
-std::string PlainEquation(const Reaction& reaction, const Balanced& balanced);
-
-/// The same with other coefficients, one per species.
-std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients);
-
-/// Appends one species as PlainEquation writes it.
-void AppendPlainSpecies(std::string& out, const Species& species);
+// PlainEquation and AppendPlainSpecies, the balanced equation as the tool shows it ("2H2+O2=2H2O";
+// charges, which only the web page and programs get, in braces): balancer/plain_equation.h.
 
 /// The answer page for a balanced reaction (UTF-8 HTML); `typed` is shown in the form.
 std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,

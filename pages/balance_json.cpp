@@ -62,6 +62,23 @@ void AddTextbookJson(json& body, const TypedBalance& balance) {
     }
 }
 
+// What was taken out of both sides or merged on one before the balance, when anything was.
+void AddReducedJson(json& body, const Reduced& reduced) {
+    if (!reduced.Any()) return;
+    body["reduced"] = {{"removed", reduced.removed}, {"merged", reduced.merged}};
+}
+
+// The reaction completed by each medium that balances it, when a balance refused it.
+void AddCompletionsJson(json& error, const std::vector<Completion>& completions) {
+    if (completions.empty()) return;
+    json list = json::array();
+    for (const Completion& completion : completions) {
+        list.push_back(
+            {{"medium", MediumCode(completion.medium)}, {"equation", completion.equation}});
+    }
+    error["completions"] = std::move(list);
+}
+
 json BalanceBody(const TypedBalance& balance) {
     const Reaction& reaction = balance.reaction;
     const Balanced& balanced = balance.balanced;
@@ -78,6 +95,7 @@ json BalanceBody(const TypedBalance& balance) {
         body["other"] = {{"equation", PlainEquation(reaction, balanced.other_way)},
                          {"coefficients", std::move(coefficients)}};
     }
+    AddReducedJson(body, balance.reduced);
     AddExplanationJson(body, balance);
     AddTextbookJson(body, balance);
     return body;
@@ -92,6 +110,7 @@ json FailureBody(const Refusal& refusal) {
         error["hint"] = refusal.hint;
         error["corrected"] = refusal.corrected;
     }
+    AddCompletionsJson(error, refusal.completions);
     return {{"error", std::move(error)}};
 }
 

@@ -71,6 +71,10 @@ void AppendGuide(std::string& out) {
         "<kbd>H2 + 1/2O2 = H2O</kbd>, <kbd>0,5O2</kbd>), над ответом сказано, верны ли они; "
         "тепловой эффект пересчитан на коэффициенты ответа, если они кратны написанным, иначе "
         "показан для уравнения, как оно написано.</li>"
+        "<li>Если реакция не уравнивается как записана, потому что не хватает воды или среды "
+        "(<kbd>H{+}</kbd>, <kbd>OH{-}</kbd>), страница предложит дополненные уравнения. "
+        "Вещество в обеих частях из обеих убирается, записанное дважды учитывается один "
+        "раз.</li>"
         "</ul></section>\n";
 }
 
@@ -95,6 +99,49 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
     }
 }
 
+// Each medium that completes a refused reaction, as a link to the completed reaction balanced.
+void AppendCompletionLinks(std::string& out, const std::vector<Completion>& completions) {
+    if (completions.empty()) return;
+    out +=
+        "<div class=\"completions\"><p>Как записано, реакция не уравнивается: не хватает "
+        "среды. Дополненная, она уравнивается так:</p><ul>";
+    for (const Completion& completion : completions) {
+        out += "<li><span class=\"medium\">";
+        AppendEscaped(out, MediumName(completion.medium));
+        out += "</span>: <a href=\"/?reaction=";
+        AppendQueryValue(out, completion.equation);
+        out += "\">";
+        AppendEscaped(out, completion.equation);
+        out += "</a></li>";
+    }
+    out += "</ul></div>";
+}
+
+// What the reaction lost before its balance: it is the reduced reaction that is shown balanced.
+void AppendReducedNote(std::string& out, const Reduced& reduced) {
+    if (!reduced.Any()) return;
+    const auto listed = [&](const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) out += ", ";
+            AppendEscaped(out, names[i]);
+        }
+    };
+    out += "<p class=\"reduced\">";
+    if (!reduced.removed.empty()) {
+        listed(reduced.removed);
+        out += reduced.removed.size() == 1
+                   ? " стоит в обеих частях и не меняется: убрано из обеих."
+                   : " стоят в обеих частях и не меняются: убраны из обеих.";
+    }
+    if (!reduced.merged.empty()) {
+        if (!reduced.removed.empty()) out += ' ';
+        listed(reduced.merged);
+        out += reduced.merged.size() == 1 ? " записано в одной части дважды: учтено один раз."
+                                          : " записаны в одной части дважды: учтены один раз.";
+    }
+    out += "</p>";
+}
+
 }  // namespace
 
 PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer,
@@ -110,6 +157,7 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         out += "Уравнять не удалось: ";
         AppendReasonSentence(out, refusal->reason);
         out += "</p>";
+        AppendCompletionLinks(out, refusal->completions);
         AppendHint(out, *refusal);
         out += "</section>\n";
     } else {
@@ -120,6 +168,7 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         AppendTypedCheck(out, balance);
         AppendBalance(out, balance);
         AppendTextbookNotes(out, balance);
+        AppendReducedNote(out, balance.reduced);
         out += "</section>\n";
         AppendSolution(out, typed, balance, given);
     }

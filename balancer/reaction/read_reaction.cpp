@@ -40,6 +40,9 @@ constexpr std::string_view kWordMarks[] = {"конц", "разб", "р-р", "т�
 // heating (t°, t), a catalyst (кат.), light (hν), electrolysis (эл. ток).
 constexpr std::string_view kConditionWords[] = {"t°",  "t",       "hν",     "hv",        "кат.",
                                                 "кат", "эл. ток", "эл.ток", "электролиз"};
+// Words for heat that people write in a species' place ("...+heat"): neither a formula nor a heat
+// the reader keeps (that is "+Q" or "+ 572 кДж").
+constexpr std::string_view kHeatWords[] = {"heat", "q"};
 // The units of a heat written after a side: "+ 572 кДж", "ΔH = -286 кДж/моль".
 constexpr std::string_view kHeatUnits[] = {"кДж", "кдж", "kJ"};
 constexpr std::string_view kPerMole[] = {"/моль", "/mol"};
@@ -483,6 +486,22 @@ class Reader {
 
     bool AtCharge() const { return Peek() == '^' || BracedChargeLength() != 0; }
 
+    // A word of a condition or of heat standing where a species should ("CaCO3+t°=CaO+CO2",
+    // "...+heat"): it is no formula, so no capitalised reading of it is offered as a hint.
+    void FailOnWordOfCondition(std::size_t start) const {
+        const std::string_view token = SpeciesTokenFrom(start);
+        const auto is = [&](std::string_view word) { return token == word; };
+        if (std::none_of(std::begin(kConditionWords), std::end(kConditionWords), is) &&
+            std::none_of(std::begin(kHeatWords), std::end(kHeatWords), is)) {
+            return;
+        }
+        FailAt(start,
+               "«" + std::string(token) +
+                   "» — условие или теплота, а не вещество: условие пишут над стрелкой или "
+                   "рядом с ней (=t°=), теплоту — после части реакции (+Q или + 572 кДж)",
+               RefusalKind::kUnreadable);
+    }
+
     // A symbol that is not an element's: a hint where a neighbouring reading is one.
     [[noreturn]] void FailUnknownSymbol(std::string_view symbol) {
         std::string hint;
@@ -540,6 +559,7 @@ class Reader {
                        RefusalKind::kUnclearCharge, species_start_);
             }
             if (IsAsciiSmall(Peek())) {
+                FailOnWordOfCondition(species_start_);
                 FailAt(at_, "символы элементов начинаются с заглавной буквы",
                        RefusalKind::kSmallLetter, species_start_,
                        Capitalized(SpeciesTokenFrom(species_start_)));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zentavir::balancer {
 
@@ -48,6 +49,9 @@ enum class RefusalKind {
     kCannotTakePart,
     kMustChangeSides,
     kChargeUnbalanced,
+    // Every species stands on both sides (or a side is left empty once they are taken out):
+    // nothing changes, and an identity is no balance.
+    kNothingChanges,
     // Balanced, but the tool's page cannot show charges.
     kChargesOnWebPage,
     // The search for the smallest balance passed a bound.
@@ -121,6 +125,8 @@ constexpr RefusalKindRow RefusalKindRowOf(RefusalKind kind) {
             return {.code = "must-change-sides", .outcome = BalanceOutcome::kUnbalanceable};
         case kChargeUnbalanced:
             return {.code = "charge-unbalanced", .outcome = BalanceOutcome::kUnbalanceable};
+        case kNothingChanges:
+            return {.code = "nothing-changes", .outcome = BalanceOutcome::kUnbalanceable};
         case kChargesOnWebPage:
             return {.code = "charges-on-web-page",
                     .outcome = BalanceOutcome::kNotShown,
@@ -168,6 +174,41 @@ static_assert(
     }(),
     "each kind of refusal has a code of its own");
 
+/// What a redox skeleton written without its medium lacks: water and H⁺, water and OH⁻, or water.
+enum class MissingMedium { kAcid, kBase, kWater };
+
+/// The medium's name for programs: "acid", "base", "water".
+constexpr std::string_view MediumCode(MissingMedium medium) {
+    switch (medium) {
+        case MissingMedium::kAcid:
+            return "acid";
+        case MissingMedium::kBase:
+            return "base";
+        case MissingMedium::kWater:
+            return "water";
+    }
+    return {};
+}
+
+/// The medium as a textbook names it: «в кислой среде», «в щелочной среде», «не хватает воды».
+constexpr std::string_view MediumName(MissingMedium medium) {
+    switch (medium) {
+        case MissingMedium::kAcid:
+            return "в кислой среде";
+        case MissingMedium::kBase:
+            return "в щелочной среде";
+        case MissingMedium::kWater:
+            return "не хватает воды";
+    }
+    return {};
+}
+
+/// A refused reaction completed by its medium, balanced: "2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O".
+struct Completion {
+    MissingMedium medium;
+    std::string equation;
+};
+
 /// Why the service will not balance a reaction, in words (UTF-8) that name what is wrong. Built
 /// with every field named: `Refusal{.kind = RefusalKind::kEmpty, .reason = "..."}`.
 struct Refusal {
@@ -179,6 +220,9 @@ struct Refusal {
     std::string corrected = {};  ///< the whole reaction with that fix, when there is a hint
     bool out_of_time =
         false;  ///< the bound passed was the processor time (kTooManyWays, kOutOfTime)
+    /// The reaction completed by each medium that makes it balance (acid, base, water, in that
+    /// order), when a balance refused it.
+    std::vector<Completion> completions = {};
 };
 
 /// A value, or the refusal that stands in its place.

@@ -40,10 +40,20 @@ void WorkMovingFromThreadToThread(BalanceRequest& request, WorkBudget& budget) {
 
 std::string Shown(const OrRefusal<TypedBalance>& outcome) {
     if (const auto* refusal = std::get_if<Refusal>(&outcome)) {
-        return std::string(RefusalCode(refusal->kind)) + ": " + refusal->reason + " / " +
-               refusal->hint;
+        std::string shown = std::string(RefusalCode(refusal->kind)) + ": " + refusal->reason +
+                            " / " + refusal->hint;
+        for (const Completion& completion : refusal->completions) {
+            shown += " / " + std::string(MediumCode(completion.medium)) + " " + completion.equation;
+        }
+        return shown;
     }
     std::string coefficients;
+    for (const std::string& name : std::get<TypedBalance>(outcome).reduced.removed) {
+        coefficients += "-" + name + " ";
+    }
+    for (const std::string& name : std::get<TypedBalance>(outcome).reduced.merged) {
+        coefficients += "*" + name + " ";
+    }
     for (const mpz_class& c : std::get<TypedBalance>(outcome).balanced.coefficients) {
         coefficients += c.get_str() + " ";
     }
@@ -59,6 +69,11 @@ TEST(BalanceRequest, WorkThatMovesGivesTheAnswerOfOneGo) {
         "Fe{3+} = Fe{2+}",        // charges alone do not balance
         "O2+Fe+Al+Cr=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3",  // many ways: the search
         OneWayReaction(40, 1).text,                      // elimination modulo a prime
+        "KMnO4+HCl=KCl+MnCl2+Cl2",                       // completed by water
+        "Cr2O7{2-}+Fe{2+}=Cr{3+}+Fe{3+}",                // by acid, and by base
+        "H2+H2+O2+Ar=H2O+Ar",                            // reduced
+        "C+CO+CO2=C+CO+CO2",                             // nothing left
+        "h2o=h2+o2",                                     // the reader's hint, balanced
     };
     for (const ReactionRow& row : ReactionRows()) typed.push_back(row.reaction);
     for (const std::string& text : typed) {
@@ -127,6 +142,26 @@ TEST(BalanceRequest, NoHintTextIsTriedPastTheBudget) {
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->kind, with_time->kind);
     EXPECT_EQ(refusal->hint, "");
+}
+
+// Completions of the medium are charged like hint texts: none is tried past the budget.
+TEST(BalanceRequest, NoCompletionIsTriedPastTheBudget) {
+    const std::string typed = "KMnO4+HCl=KCl+MnCl2+Cl2";
+    const OrRefusal<TypedBalance> answered = BalanceTyped(typed);
+    const auto* with_time = std::get_if<Refusal>(&answered);
+    ASSERT_NE(with_time, nullptr);
+    EXPECT_EQ(with_time->completions.size(), 1u);
+    BalanceRequest request(typed, OtherWays::kLeaveOut);
+    WorkBudget budget(microseconds(1));
+    const BudgetSlice slice(budget);
+    const auto start = ThreadProcessorTime();
+    while (ThreadProcessorTime() - start < microseconds(2)) {
+    }
+    ASSERT_EQ(request.Work(budget), BalanceRequest::Progress::kDone);
+    const auto* refusal = std::get_if<Refusal>(&request.outcome());
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->kind, with_time->kind);
+    EXPECT_TRUE(refusal->completions.empty());
 }
 
 TEST(BalanceRequest, WorkCalledOffStopsAndSaysSo) {

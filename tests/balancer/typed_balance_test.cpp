@@ -301,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ZeroForOInACount", "CH4+O2=C02+H2O", "leading-zero", "CO2", "CH4+O2=CO2+H2O",
                     9},
         RefusedCase{"ZeroForOAfterADigit", "H2+O2=H20", "cannot-take-part", "H2O", "H2+O2=H2O", 0},
-        RefusedCase{"ZeroAlone", "H0+O2=H2O", "zero-count", "HO", "", 2},
+        // "HO+O2=H2O" does not balance: no hint is better than a wrong one.
+        RefusedCase{"ZeroAlone", "H0+O2=H2O", "zero-count", "", "", 2},
         RefusedCase{"SmallLetters", "h2o = h2 + o2", "small-letter", "H2O", "", 1},
         RefusedCase{"SmallLettersInside", "NaOH + hcl = NaCl + H2O", "small-letter", "HCl", "", 8},
         RefusedCase{"CapitalForSmall", "NaCL = Na + Cl2", "unknown-symbol", "NaCl",
@@ -349,7 +350,8 @@ TEST(RefusalText, NeverEchoesBidirectionalControls) {
             EXPECT_EQ(text->find(isolate), std::string::npos) << *text;
         }
         // Shown, as U+FFFD, where the refusal names it.
-        EXPECT_NE((refusal.reason + refusal.hint).find(replaced), std::string::npos)
+        EXPECT_NE((refusal.reason + refusal.species + refusal.hint).find(replaced),
+                  std::string::npos)
             << refusal.reason;
     }
 }

@@ -194,6 +194,17 @@ TEST(CliEndToEnd, IonsInEveryNotationThroughTheToolsRequest) {
 
 // The service's hint follows its reason: for a slip, and for a charge written without braces
 // only the reading of its digits that balances.
+// The completions of a medium are in the reason the command line prints.
+TEST(CliEndToEnd, PrintsTheCompletionsOfTheMediumInTheReason) {
+    ServiceProcess service;
+    const support::Finished outcome = RunCli(service.port(), "Cu+HNO3=Cu(NO3)2+NO");
+    EXPECT_EQ(outcome.out, "Fail\n");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("не хватает воды — 3Cu+8HNO3=3Cu(NO3)2+2NO+4H2O."),
+              std::string::npos)
+        << outcome.err;
+}
+
 TEST(CliEndToEnd, PrintsTheHintAfterTheReasonInAWorksheetToo) {
     ServiceProcess service;
     struct Case {

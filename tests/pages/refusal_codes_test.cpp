@@ -82,6 +82,7 @@ const std::vector<Earned>& EarnedCodes() {
         {"cannot-take-part", 422, "H2+O2+Ar=H2O"},
         {"must-change-sides", 422, "H2O+H2=O2"},
         {"charge-unbalanced", 422, "Fe{3+}=Fe{2+}"},
+        {"nothing-changes", 422, "C+CO+CO2=C+CO+CO2"},
         // Balances in many ways with odd counts: the search runs to its bound on processor time.
         {"too-many-ways", 422, "H99999+O900009+O900000001O9=HOO"},
     };

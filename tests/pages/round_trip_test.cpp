@@ -8,6 +8,7 @@
 #include "balancer/reaction/elements.h"
 #include "balancer/reaction/read_reaction.h"
 #include "balancer/reaction_from_query.h"
+#include "balancer/reduce_reaction.h"
 #include "pages/answer_page.h"
 #include "tests/harness/through_the_tool.h"
 #include "tests/reactions/reactions_table.h"
@@ -237,6 +238,9 @@ TEST(RandomRoundTrip, ToolShowsWhatTheServiceBalanced) {
         const std::string typed = maker.Reaction(shown, left);
         const OrRefusal<Reaction> reaction = ReadReaction(typed);
         ASSERT_TRUE(std::holds_alternative<Reaction>(reaction)) << typed;
+        // A species drawn twice is balanced once reduced (ReducedReactionsThroughTheTool).
+        Reaction reduced = std::get<Reaction>(reaction);
+        if (ReduceReaction(reduced).Any()) continue;
         const auto balanced = Balance(std::get<Reaction>(reaction));
         if (!std::holds_alternative<Balanced>(balanced)) {
             EXPECT_EQ(ThroughTheTool(AnswerPage(typed)), "Fail") << typed;

@@ -184,16 +184,27 @@ std::string Nested(std::size_t depth, const std::string& count = "") {
     return formula;
 }
 
-// The most species the reader takes balance in 249 ways: tens of milliseconds of search in an
-// optimised build, more than a request's default budget under the sanitizers. The reader's bound
-// is what this shows, so its service gives the search room.
+// The left side H2+H4+...+H(2n): n different species, each once (a species written twice is
+// counted once, so repeats would not reach the bound).
+std::string DifferentHydrogens(std::size_t n) {
+    std::string side;
+    for (std::size_t k = 1; k <= n; ++k) side += (k > 1 ? "+H" : "H") + std::to_string(2 * k);
+    return side;
+}
+
+// The most species the reader takes balance in 249 ways: a search in an optimised build, more
+// than a request's default budget under the sanitizers. The reader's bound is what this shows,
+// so its service gives the search room.
 TEST(MostSpecies, AreReadAndBalancedWhereTheBudgetAllows) {
     const ServiceProcess roomy({"--request-budget", "30000"});
-    const std::string reaction = Species("H2", kMaxSpecies - 1) + "=H2";
+    const std::size_t n = kMaxSpecies - 1;
+    const std::string reaction = DifferentHydrogens(n) + "=H";
     const HttpAnswer answer =
         Get(roomy.port(), "/balance.php?reaction=" + support::PercentEncoded(reaction));
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(ThroughTheTool(answer.body), Species("H2", kMaxSpecies - 1) + "=249H2");
+    // Each H(2k) once: 2 + 4 + ... + 2n atoms of H on the right.
+    EXPECT_EQ(ThroughTheTool(answer.body),
+              DifferentHydrogens(n) + "=" + std::to_string(n * (n + 1)) + "H");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,11 +6,13 @@
 
 #include <memory>
 
+#include "answer/failure_reason.h"
 #include "client/encode_reaction.h"
 #include "tests/harness/service_process.h"
 #include "tests/harness/through_the_tool.h"
 #include "tests/reactions/reactions_table.h"
 #include "tests/support/query_encoding.h"
+#include "text/code_page.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -87,6 +89,54 @@ TEST_F(ServiceTest, WebPageBalancesIonsThatTheToolsPageRefuses) {
               std::string::npos)
         << web.body;
     EXPECT_EQ(ThroughTheTool(Get(port(), "/balance.php" + query).body), "Fail");
+}
+
+// A skeleton without its medium: the tool reads each completion in the reason, the web page
+// links to each, and the link is the completed reaction balanced.
+TEST_F(ServiceTest, OffersTheCompletionsOfTheMediumOnEachPage) {
+    const HttpAnswer tool =
+        Get(port(), "/balance.php?reaction=" + EncodeReaction("KMnO4+HCl=KCl+MnCl2+Cl2"));
+    EXPECT_EQ(ThroughTheTool(tool.body), "Fail");
+    const std::string reason = TextToUtf8(FailureReason(Utf8ToText(tool.body)));
+    EXPECT_NE(reason.find("не хватает воды — 2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O"),
+              std::string::npos)
+        << reason;
+
+    const HttpAnswer web =
+        Get(port(), "/?reaction=" + support::PercentEncoded("Cr2O7{2-}+Fe{2+}=Cr{3+}+Fe{3+}"));
+    EXPECT_EQ(web.status, 200);
+    for (const char* medium : {"в кислой среде", "в щелочной среде"}) {
+        EXPECT_NE(web.body.find(std::string("<span class=\"medium\">") + medium + "</span>"),
+                  std::string::npos)
+            << medium;
+    }
+    const std::string link = "<a href=\"/?reaction=";
+    const std::size_t at = web.body.find(link, web.body.find("class=\"completions\""));
+    ASSERT_NE(at, std::string::npos) << web.body;
+    const std::size_t start = at + link.size() - std::string("/?reaction=").size();
+    const std::string target = web.body.substr(start, web.body.find('"', start) - start);
+    const HttpAnswer followed = Get(port(), target);
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_NE(followed.body.find("<p class=\"equation\">"), std::string::npos) << target;
+    EXPECT_EQ(followed.body.find("class=\"result refused\""), std::string::npos) << target;
+}
+
+// A species on both sides or twice on one: each page answers the reaction reduced, the web page
+// says so, and the tool's page stays one its reader reads.
+TEST_F(ServiceTest, AnswersTheReactionReducedToWhatChanges) {
+    const std::string typed = "H2+H2+O2+Ar=H2O+Ar";
+    EXPECT_EQ(ThroughTheTool(Get(port(), "/balance.php?reaction=" + EncodeReaction(typed)).body),
+              "2H2+O2=2H2O");
+    const HttpAnswer web = Get(port(), "/?reaction=" + support::PercentEncoded(typed));
+    EXPECT_NE(web.body.find("<p class=\"reduced\">Ar стоит в обеих частях"), std::string::npos)
+        << web.body;
+    EXPECT_NE(web.body.find("H2 записано в одной части дважды"), std::string::npos);
+    const HttpAnswer nothing =
+        Get(port(), "/balance.php?reaction=" + EncodeReaction("C+CO+CO2=C+CO+CO2"));
+    EXPECT_EQ(ThroughTheTool(nothing.body), "Fail");
+    EXPECT_NE(
+        TextToUtf8(FailureReason(Utf8ToText(nothing.body))).find("C, CO, CO2 стоят в обеих частях"),
+        std::string::npos);
 }
 
 TEST_F(ServiceTest, ServesItsOwnFilesAndTheJsonApi) {

@@ -12,6 +12,7 @@
 #include "balancer/balance_outcome.h"
 #include "balancer/reaction/read_reaction.h"
 #include "balancer/reaction_from_query.h"
+#include "balancer/reduce_reaction.h"
 #include "balancer/solver/lattice_search.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
@@ -30,13 +31,26 @@ std::string Outcome(std::string_view text, const SearchLimits& limits = {}) {
     return PlainEquation(std::get<Reaction>(reaction), std::get<Balanced>(balanced));
 }
 
+// The same for the reaction reduced to what changes first, as the balancer's door answers it
+// (the table of checked reactions holds the answers people get).
+std::string ReducedOutcome(std::string_view text) {
+    auto reaction = ReadReaction(text);
+    if (auto* refusal = std::get_if<Refusal>(&reaction)) return "Fail: " + refusal->reason;
+    Reaction& reduced = std::get<Reaction>(reaction);
+    const Reduced what = ReduceReaction(reduced);
+    if (const auto nothing = NothingLeft(reduced, what)) return "Fail: " + nothing->reason;
+    const auto balanced = Balance(reduced);
+    if (auto* refusal = std::get_if<Refusal>(&balanced)) return "Fail: " + refusal->reason;
+    return PlainEquation(reduced, std::get<Balanced>(balanced));
+}
+
 TEST(ReactionTable, IsThere) { EXPECT_GT(ReactionRows().size(), 50u) << ZENTAVIR_REACTIONS_TSV; }
 
 class ReactionTableTest : public testing::TestWithParam<ReactionRow> {};
 
 TEST_P(ReactionTableTest, BalancesAsChecked) {
     const ReactionRow& row = GetParam();
-    const std::string outcome = Outcome(row.reaction);
+    const std::string outcome = ReducedOutcome(row.reaction);
     if (row.expected != "Fail") {
         EXPECT_EQ(outcome, row.expected) << row.reaction;
         return;

@@ -151,6 +151,40 @@ class JsonApiTest(unittest.TestCase):
                              (code, species, position, hint), reaction)
             self.assertTrue(error["message"])
 
+    def test_completions_of_the_medium(self):
+        # A skeleton without its medium: refused as typed, with each medium that balances it.
+        cases = [
+            ("KMnO4+HCl=KCl+MnCl2+Cl2",
+             [("water", "2KMnO4+16HCl=2KCl+2MnCl2+5Cl2+8H2O")]),
+            ("Cr2O7{2-}+Fe{2+}=Cr{3+}+Fe{3+}",
+             [("acid", "Cr2O7{2-}+6Fe{2+}+14H{+}=2Cr{3+}+6Fe{3+}+7H2O"),
+              ("base", "Cr2O7{2-}+6Fe{2+}+7H2O=2Cr{3+}+6Fe{3+}+14OH{-}")]),
+            ("KMnO4+K2SO3=K2MnO4+K2SO4", None),  # its base is KOH, which no medium adds
+        ]
+        for reaction, completions in cases:
+            status, _, answer = self.balance(reaction)
+            self.assertEqual(status, 422, reaction)
+            found = answer["error"].get("completions")
+            self.assertEqual(None if found is None else
+                             [(c["medium"], c["equation"]) for c in found], completions, reaction)
+            # Each completed equation is a balance the service gives as it stands.
+            for completion in found or []:
+                status, _, balanced = self.balance(completion["equation"])
+                self.assertEqual((status, balanced["equation"]), (200, completion["equation"]))
+
+    def test_reduced_to_what_changes(self):
+        cases = [
+            ("H2+H2+O2=H2O", "2H2+O2=2H2O", {"removed": [], "merged": ["H2"]}),
+            ("CO+O2+C=CO2+C", "2CO+O2=2CO2", {"removed": ["C"], "merged": []}),
+            ("2H2+O2=2H2O", "2H2+O2=2H2O", None),
+        ]
+        for reaction, equation, reduced in cases:
+            status, _, answer = self.balance(reaction)
+            self.assertEqual((status, answer["equation"], answer.get("reduced")),
+                             (200, equation, reduced), reaction)
+        status, _, answer = self.balance("C+CO+CO2=C+CO+CO2")
+        self.assertEqual((status, answer["error"]["code"]), (422, "nothing-changes"))
+
     def test_malformed_requests(self):
         for query in ("", "?other=1", "?reaction=%FF%FE"):
             status, _, answer = self.ask(query)

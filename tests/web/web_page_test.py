@@ -227,6 +227,26 @@ class WebPageTest(unittest.TestCase):
             self.page.evaluate("document.documentElement.scrollWidth"),
             self.page.evaluate("document.documentElement.clientWidth"))
         self.shot("check-other-way-phone")
+    def test_a_skeleton_without_its_medium_links_to_each_completion(self):
+        self.open("/")
+        self.type_and_press_enter("Cr2O7{2-} + Fe{2+} = Cr{3+} + Fe{3+}")
+        self.assert_no_problems()
+        self.assertEqual(self.page.evaluate(
+            "[...document.querySelectorAll('.completions .medium')].map(e => e.textContent)"),
+            ["в кислой среде", "в щелочной среде"])
+        self.shot("completions-desktop")
+        # The link is the completed reaction, balanced as it stands.
+        self.page.evaluate("document.querySelector('.completions a').click()")
+        self.page.wait_for("Page.loadEventFired")
+        self.assert_no_problems()
+        self.assertEqual(self.text(".equation"),
+                         "Cr2O72\u2212 + 6Fe2+ + 14H+ = 2Cr3+ + 6Fe3+ + 7H2O")
+
+    def test_a_species_on_both_sides_is_taken_out_and_said_so(self):
+        self.open_reaction("CO + O2 + C = CO2 + C")
+        self.assert_no_problems()
+        self.assertEqual(self.text(".equation"), "2CO + O2 = 2CO2")
+        self.assertIn("C стоит в обеих частях", self.text(".reduced"))
 
     def test_phone_width_never_scrolls_sideways(self):
         for width in (360, 320):

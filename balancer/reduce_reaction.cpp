@@ -1,0 +1,77 @@
+#include "balancer/reduce_reaction.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "balancer/plain_equation.h"
+
+namespace zentavir::balancer {
+namespace {
+
+std::string Written(const Species& species) {
+    std::string out;
+    AppendPlainSpecies(out, species);
+    return out;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
+        if (!out.empty()) out += ", ";
+        out += name;
+    }
+    return out;
+}
+
+}  // namespace
+
+Reduced ReduceReaction(Reaction& reaction) {
+    Reduced reduced;
+    std::vector<std::string> left;
+    std::vector<std::string> right;
+    std::vector<Species> kept;
+    kept.reserve(reaction.species.size());
+    for (Species& species : reaction.species) {
+        std::string name = Written(species);
+        std::vector<std::string>& side = species.side == Side::kLeft ? left : right;
+        if (Holds(side, name)) {
+            if (!Holds(reduced.merged, name)) reduced.merged.push_back(std::move(name));
+            continue;
+        }
+        side.push_back(std::move(name));
+        kept.push_back(std::move(species));
+    }
+    for (const std::string& name : left) {
+        if (Holds(right, name)) reduced.removed.push_back(name);
+    }
+    if (!reduced.removed.empty()) {
+        std::erase_if(
+            kept, [&](const Species& species) { return Holds(reduced.removed, Written(species)); });
+    }
+    reaction.species = std::move(kept);
+    return reduced;
+}
+
+std::optional<Refusal> NothingLeft(const Reaction& reaction, const Reduced& reduced) {
+    const auto on = [&](Side side) {
+        return std::any_of(reaction.species.begin(), reaction.species.end(),
+                           [&](const Species& species) { return species.side == side; });
+    };
+    if (on(Side::kLeft) && on(Side::kRight)) return std::nullopt;
+    const bool one = reduced.removed.size() == 1;
+    std::string reason = Listed(reduced.removed) + (one ? " стоит" : " стоят") +
+                         " в обеих частях и в реакции не " + (one ? "меняется" : "меняются") + "; ";
+    reason += reaction.species.empty()
+                  ? "без них не остаётся ничего, что меняется"
+                  : std::string("без них ") + (on(Side::kLeft) ? "в правой" : "в левой") +
+                        " части ничего не остаётся";
+    return Refusal{.kind = RefusalKind::kNothingChanges,
+                   .reason = std::move(reason),
+                   .species = Listed(reduced.removed)};
+}
+
+}  // namespace zentavir::balancer
