@@ -93,7 +93,12 @@ void BalanceRequest::Read() {
         return;
     }
     reaction_ = std::move(std::get<Reaction>(read));
+    // Whether a check is wanted is a question about what was typed, before any copy is merged.
+    check_wanted_ = CheckWanted(*reaction_);
+    std::optional<Reaction> as_typed;
+    if (check_wanted_) as_typed = *reaction_;
     reduced_ = ReduceReaction(*reaction_);
+    if (reduced_.Any()) as_typed_ = std::move(as_typed);
     if (auto nothing_left = NothingLeft(*reaction_, reduced_)) {
         outcome_ = std::move(*nothing_left);
         reaction_.reset();
@@ -129,12 +134,13 @@ void BalanceRequest::BalanceRead(WorkBudget& budget) {
                             .check = std::nullopt,
                             .reduced = std::move(reduced_)};
     reaction_.reset();
-    const TypedBalance& balance = std::get<TypedBalance>(outcome_);
-    const bool check_wanted =
-        checking_ == Checking::kAlways ||
-        (checking_ == Checking::kWhenTyped &&
-         (HasTypedCoefficients(balance.reaction) || !balance.reaction.heat.empty()));
-    step_ = check_wanted ? Step::kCheck : AfterCheck();
+    step_ = check_wanted_ ? Step::kCheck : AfterCheck();
+}
+
+bool BalanceRequest::CheckWanted(const Reaction& reaction) const {
+    return checking_ == Checking::kAlways ||
+           (checking_ == Checking::kWhenTyped &&
+            (HasTypedCoefficients(reaction) || !reaction.heat.empty()));
 }
 
 BalanceRequest::Step BalanceRequest::AfterCheck() const {
@@ -144,7 +150,8 @@ BalanceRequest::Step BalanceRequest::AfterCheck() const {
 void BalanceRequest::CheckBalance(WorkBudget& budget) {
     auto& balance = std::get<TypedBalance>(outcome_);
     try {
-        balance.check = CheckTyped(balance.reaction, balance.balanced, budget);
+        balance.check = CheckTyped(balance.reaction, as_typed_ ? *as_typed_ : balance.reaction,
+                                   balance.balanced, budget);
     } catch (const BudgetPassed& passed) {
         if (passed.limit != BudgetPassed::Limit::kWhole) throw;
         outcome_ = Refusal{.kind = RefusalKind::kOutOfTime,

@@ -74,6 +74,7 @@ class BalanceRequest {
     void Read();
     void BalanceRead(WorkBudget& budget);
     Step AfterCheck() const;
+    bool CheckWanted(const Reaction& reaction) const;
     void CheckBalance(WorkBudget& budget);
     void ExplainBalance(WorkBudget& budget);
     void StartCompletions();
@@ -90,6 +91,9 @@ class BalanceRequest {
     Step step_ = Step::kRead;
     std::optional<Reaction> reaction_;  // read, not yet balanced (or refused by the balance)
     Reduced reduced_;
+    /// The reaction as typed, kept where it was reduced and its coefficients are to be checked.
+    std::optional<Reaction> as_typed_;
+    bool check_wanted_ = false;
     bool hints_wanted_ = false;
     std::optional<HintText> reader_hint_;  // the reader's fix of a species, not yet balanced
     std::vector<MediumCandidate> completions_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "balancer/plain_equation.h"
+#include "balancer/typed_check.h"
 
 namespace zentavir::balancer {
 namespace {
@@ -27,6 +28,14 @@ std::string Listed(const std::vector<std::string>& names) {
     return out;
 }
 
+// The copy of `species` already kept on its side.
+Species& KeptCopy(std::vector<Species>& kept, const Species& species) {
+    const std::string name = Written(species);
+    return *std::find_if(kept.begin(), kept.end(), [&](const Species& other) {
+        return other.side == species.side && Written(other) == name;
+    });
+}
+
 }  // namespace
 
 Reduced ReduceReaction(Reaction& reaction) {
@@ -39,6 +48,12 @@ Reduced ReduceReaction(Reaction& reaction) {
         std::string name = Written(species);
         std::vector<std::string>& side = species.side == Side::kLeft ? left : right;
         if (Holds(side, name)) {
+            // The copies' coefficients (none typed is 1) add up on the one kept, so that a check
+            // of what was typed sees the amount the student wrote.
+            Species& first = KeptCopy(kept, species);
+            const mpq_class sum =
+                TypedCoefficient(first.coefficient) + TypedCoefficient(species.coefficient);
+            first.coefficient = sum.get_str();
             if (!Holds(reduced.merged, name)) reduced.merged.push_back(std::move(name));
             continue;
         }

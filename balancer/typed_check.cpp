@@ -149,10 +149,20 @@ mpq_class TypedCoefficient(const std::string& typed) {
 }
 
 TypedCheck CheckTyped(const Reaction& reaction, const Balanced& smallest, WorkBudget& budget) {
+    return CheckTyped(reaction, reaction, smallest, budget);
+}
+
+TypedCheck CheckTyped(const Reaction& reduced, const Reaction& reaction, const Balanced& smallest,
+                      WorkBudget& budget) {
     budget.Look();  // a budget the balance has spent checks nothing
     TypedCheck check;
-    check.typed.reserve(reaction.species.size());
+    std::vector<mpq_class> as_typed;
+    as_typed.reserve(reaction.species.size());
     for (const Species& species : reaction.species) {
+        as_typed.push_back(TypedCoefficient(species.coefficient));
+    }
+    check.typed.reserve(reduced.species.size());
+    for (const Species& species : reduced.species) {
         check.typed.push_back(TypedCoefficient(species.coefficient));
     }
 
@@ -168,9 +178,8 @@ TypedCheck CheckTyped(const Reaction& reaction, const Balanced& smallest, WorkBu
         CountAtoms(species.formula, 1, atoms, budget);
         NoteOrder(species.formula, order);
         auto& side = species.side == Side::kLeft ? left : right;
-        for (const auto& [element, count] : atoms) side[element] += check.typed[j] * count;
-        (species.side == Side::kLeft ? left_charge : right_charge) +=
-            check.typed[j] * species.charge;
+        for (const auto& [element, count] : atoms) side[element] += as_typed[j] * count;
+        (species.side == Side::kLeft ? left_charge : right_charge) += as_typed[j] * species.charge;
     }
     for (const int element : order) {
         if (left[element] != right[element]) {

@@ -54,6 +54,13 @@ mpq_class TypedCoefficient(const std::string& typed);
 /// (Balance's), exactly, charging the atoms it counts to `budget` (throws BudgetPassed).
 TypedCheck CheckTyped(const Reaction& reaction, const Balanced& smallest, WorkBudget& budget);
 
+/// The same for a reaction reduced before its balance (ReduceReaction): atoms and charge are
+/// counted over `as_typed`, every species as the student wrote it, so that a spectator typed with
+/// other coefficients on each side is not a balance; the rest compares `reduced`'s coefficients
+/// (those of a merged species summed) with its smallest balance.
+TypedCheck CheckTyped(const Reaction& reduced, const Reaction& as_typed, const Balanced& smallest,
+                      WorkBudget& budget);
+
 /// The heat a student wrote, shown with the equation it belongs to.
 struct AnswerHeat {
     std::string typed;     ///< as read ("+572кДж", "-Q", ",ΔH=-286кДж")

@@ -72,8 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Balanced in fractions that are a multiple of the smallest by 2/3.
         VerdictCase{"FractionOverWhole", "3H2+1.5O2=3H2O", CheckVerdict::kFractional, "1", "2/3"},
         VerdictCase{"ReducibleByTwo", "4H2O2=4H2O+2O2", CheckVerdict::kReducible, "2"},
-        // Two independent ways (H2+O2=H2O2, 2H2+O2=2H2O): a balance, not the smallest.
-        VerdictCase{"OtherBalanceOfTwoWays", "2H2+3O2=2H2O2+O2", CheckVerdict::kOtherWay},
+        // Two independent ways (2C+O2=2CO, C+O2=CO2): a balance, not the smallest.
+        VerdictCase{"OtherBalanceOfTwoWays", "4C+3O2=2CO+2CO2", CheckVerdict::kOtherWay},
+        // Reduced before its balance: copies of a species add up, and a spectator typed with
+        // other coefficients on each side leaves its atoms unbalanced as typed.
+        VerdictCase{"CopiesAddUp", "H2+H2+O2=2H2O", CheckVerdict::kCorrect},
+        VerdictCase{"CopiesAddUpToADivisor", "2H2+2H2+2O2=4H2O", CheckVerdict::kReducible, "2"},
+        VerdictCase{"SpectatorTypedUnevenly", "2H2+O2+3N2=2H2O+N2", CheckVerdict::kUnbalanced},
+        VerdictCase{"SpectatorTypedEvenly", "2H2+O2+3N2=2H2O+3N2", CheckVerdict::kCorrect},
         VerdictCase{"OtherWayInFractions", "H2+3/4O2=1/2H2O2+1/2H2O", CheckVerdict::kOtherWay},
         VerdictCase{"Unbalanced", "KMnO4+HCl=KCl+MnCl2+Cl2+H2O", CheckVerdict::kUnbalanced},
         VerdictCase{"ChargeOnly", "Fe{3+}+e=Fe", CheckVerdict::kUnbalanced}),
@@ -176,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeatCase{"SymbolThirds", "3H2+1.5O2=3H2O - Q", "-2/3Q", true},
                     // Not a multiple of the answer's: the heat stays with the equation as typed.
                     HeatCase{"Unbalanced", "H2 + O2 = H2O + 286 кДж", "+286 кДж", false},
-                    HeatCase{"OtherWay", "2H2+3O2=2H2O2+O2 + Q", "+Q", false}),
+                    HeatCase{"OtherWay", "4C+3O2=2CO+2CO2 + Q", "+Q", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Heat, NoneWritten) {
