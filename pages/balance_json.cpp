@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <string_view>
 #include <utility>
 #include <variant>
 
 #include "balancer/explain/amounts.h"
+#include "balancer/explain/formula_pieces.h"
 #include "balancer/reaction/elements.h"
 #include "balancer/typed_balance.h"
 #include "pages/answer_page.h"
@@ -34,29 +34,14 @@ void WholeString(JsonWriter& json, const mpz_class& value) {
     }
 }
 
-// Atoms of one formula unit by atomic number; counts may pass 64 bits through nested groups.
-void CountAtoms(const std::vector<Part>& parts, const mpz_class& times,
-                std::map<int, mpz_class>& atoms) {
-    for (const Part& part : parts) {
-        for (const Unit& unit : part.units) {
-            const mpz_class n = times * part.count * unit.count;
-            if (unit.element == 0) {
-                CountAtoms(unit.group, n, atoms);
-            } else {
-                atoms[unit.element] += n;
-            }
-        }
-    }
-}
-
 // "atoms": the count of each element in one formula unit, keyed by its symbol.
 void AtomsField(JsonWriter& json, const Species& species) {
-    std::map<int, mpz_class> counts;
-    CountAtoms(species.formula, 1, counts);
+    const std::vector<explain::AtomCount> counts = explain::CountAtoms(species.formula);
     std::vector<std::pair<std::string_view, const mpz_class*>> by_symbol;
     by_symbol.reserve(counts.size());
-    for (const auto& [element, count] : counts)
-        by_symbol.emplace_back(ElementSymbol(element), &count);
+    for (const explain::AtomCount& count : counts) {
+        by_symbol.emplace_back(ElementSymbol(count.element), &count.atoms);
+    }
     std::sort(by_symbol.begin(), by_symbol.end());
     json.Key("atoms").BeginObject();
     for (const auto& [symbol, count] : by_symbol) {
