@@ -1,5 +1,7 @@
 #include "pages/json_writer.h"
 
+#include "pages/utf8_sequence.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,41 +12,6 @@ namespace zentavir::balancer {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The range the second byte of a UTF-8 sequence may take after `lead`, and how many bytes follow
-// the lead in all (0 for a byte that cannot start a sequence): the table of well-formed UTF-8.
-struct Lead {
-    int follow;
-    unsigned char low;
-    unsigned char high;
-};
-
-Lead LeadOf(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
-    if (lead == 0xE0) return {2, 0xA0, 0xBF};
-    if (lead == 0xED) return {2, 0x80, 0x9F};  // no surrogates
-    if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
-    if (lead == 0xF0) return {3, 0x90, 0xBF};
-    if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
-    if (lead == 0xF4) return {3, 0x80, 0x8F};  // nothing past U+10FFFF
-    return {0, 0, 0};
-}
-
-// The length of the well-formed sequence at the start of `rest` (its first byte not ASCII), or
-// minus the number of bytes to replace by one U+FFFD: the lead and the continuation bytes read
-// before the byte that broke it, which is read again as the start of what follows.
-int SequenceAt(std::string_view rest) {
-    const Lead lead = LeadOf(static_cast<unsigned char>(rest[0]));
-    if (lead.follow == 0) return -1;
-    for (int k = 1; k <= lead.follow; ++k) {
-        if (static_cast<std::size_t>(k) >= rest.size()) return -k;
-        const auto byte = static_cast<unsigned char>(rest[static_cast<std::size_t>(k)]);
-        const unsigned char low = k == 1 ? lead.low : 0x80;
-        const unsigned char high = k == 1 ? lead.high : 0xBF;
-        if (byte < low || byte > high) return -k;
-    }
-    return lead.follow + 1;
-}
 
 void AppendEscaped(std::string& out, unsigned char c) {
     switch (c) {
@@ -94,7 +61,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 ++plain;
                 continue;
             }
-            const int length = SequenceAt(text.substr(plain));
+            const int length = Utf8SequenceAt(text.substr(plain));
             if (length < 0) break;
             plain += static_cast<std::size_t>(length);
         }
@@ -107,7 +74,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
             ++i;
         } else {
             out += kReplacement;
-            i += static_cast<std::size_t>(-SequenceAt(text.substr(i)));
+            i += static_cast<std::size_t>(-Utf8SequenceAt(text.substr(i)));
         }
     }
     out += '"';
