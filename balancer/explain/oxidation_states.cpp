@@ -218,6 +218,21 @@ SpeciesStates OxidationStates(const Species& species) {
                                         piece.atoms[a].atoms * piece.multiplicity, &*state});
             }
         }
+        const auto differs = [&](const Entry& entry) {
+            return *entry.state != *entries.front().state;
+        };
+        if (!open && !entries.empty() &&
+            std::none_of(entries.begin() + 1, entries.end(), differs)) {
+            // One state for every atom of the element (the usual case): it is their average,
+            // and there are no groups to tell apart. Checked on the counts, as the sum would be.
+            mpz_class atoms = 0;
+            for (const Entry& entry : entries) atoms += entry.atoms;
+            if (atoms == total.atoms) {
+                element.state = *entries.front().state;
+                result.elements.push_back(std::move(element));
+                continue;
+            }
+        }
         if (!open) {
             mpq_class sum = 0;
             for (const Entry& entry : entries) sum += *entry.state * entry.atoms;
