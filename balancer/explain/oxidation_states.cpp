@@ -188,6 +188,10 @@ bool SpeciesStates::Determined() const {
 }
 
 SpeciesStates OxidationStates(const Species& species) {
+    return OxidationStates(species, CountAtoms(species.formula));
+}
+
+SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCount>& totals) {
     SpeciesStates result;
     if (species.formula.empty()) return result;
     PieceReading reading = ReadPieces(species);
@@ -199,7 +203,6 @@ SpeciesStates OxidationStates(const Species& species) {
         reading = ReadWhole(species);
         states = StatesOfPieces(reading, 0);
     }
-    const std::vector<AtomCount> totals = CountAtoms(species.formula);
     result.elements.reserve(totals.size());
     for (const AtomCount& total : totals) {
         ElementState element{total.element, total.atoms, std::nullopt, {}};
