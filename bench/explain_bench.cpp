@@ -1,22 +1,25 @@
 // The cost of explaining a balanced reaction beside that of balancing it: for each reaction,
 // Balance alone (from the reaction as read), Explain alone (from the reaction and its balance),
 // and the two together; then the whole of a JSON API request's work as the service does it
-// (BalanceRequest within a budget, then the JSON answer), without and with explain=1. Explain
-// does no search, so its cost should stay a small part of the request's.
+// (BalanceRequest within a budget, then the JSON answer), without and with explain=1; last the
+// answers alone from a request already worked (the JSON without and with the explanation, the web
+// page without and with its «Решение»), to tell the writing of an answer from the work behind it.
+// Explain does no search, so its cost should stay a small part of the request's.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
 
 #include "balancer/balance_request.h"
-#include "balancer/solver/balance.h"
 #include "balancer/explain/explain.h"
 #include "balancer/reaction/read_reaction.h"
+#include "balancer/solver/balance.h"
 #include "pages/balance_json.h"
+#include "pages/web_page.h"
 
 namespace {
 
@@ -64,6 +67,35 @@ std::size_t Request(const char* typed, Explaining explaining) {
     return BalanceJson(request.outcome()).body.size();
 }
 
+// A request of the JSON API worked once, its outcome kept for the answers written from it.
+OrRefusal<TypedBalance> Worked(const char* typed, Explaining explaining) {
+    BalanceRequest request(typed, OtherWays::kFind, {}, explaining);
+    WorkBudget budget(std::chrono::milliseconds(500));
+    const BudgetSlice slice(budget);
+    request.Work(budget);
+    return request.outcome();
+}
+
+void RegisterAnswers(const std::string& name, const char* typed) {
+    const auto bare = Worked(typed, Explaining::kLeaveOut);
+    const auto explained = Worked(typed, Explaining::kWanted);
+    benchmark::RegisterBenchmark(("Json/" + name).c_str(), [=](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(BalanceJson(bare).body.size());
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("JsonExplained/" + name).c_str(), [=](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(BalanceJson(explained).body.size());
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("WebPage/" + name).c_str(), [=](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(WebPage(typed, bare).body.size());
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("WebPageExplained/" + name).c_str(), [=](benchmark::State&
+                                                                               state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(WebPage(typed, explained).body.size());
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
+
 void Register() {
     for (const Named& named : kReactions) {
         const Reaction reaction = Read(named.reaction);
@@ -89,15 +121,14 @@ void Register() {
         benchmark::RegisterBenchmark(("Request/" + name).c_str(), [=](benchmark::State& state) {
             for (auto _ : state) benchmark::DoNotOptimize(Request(typed, Explaining::kLeaveOut));
         })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("RequestExplained/" + name).c_str(),
-                                     [=](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(
-                                                 Request(typed, Explaining::kWanted));
-                                         }
-                                     })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("RequestExplained/" + name).c_str(), [=](benchmark::State&
+                                                                                   state) {
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(Request(typed, Explaining::kWanted));
+            }
+        })->Unit(benchmark::kMicrosecond);
     }
+    for (const Named& named : kReactions) RegisterAnswers(named.name, named.reaction);
 }
 
 }  // namespace

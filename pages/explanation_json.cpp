@@ -2,8 +2,10 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "balancer/explain/amounts.h"
 #include "balancer/explain/balance_text.h"
@@ -16,20 +18,24 @@
 namespace zentavir::balancer {
 namespace {
 
-using nlohmann::json;
 using namespace explain;
 
+// The keys of every object are written in byte order, as the API has always given them.
+
 // A quantity rounded to `digits` decimals, as a JSON number: the double nearest the decimal
-// text, which the JSON writer gives back as that text (it writes the shortest that reads back).
-json Decimal(const mpq_class& value, int digits = 3) {
-    return std::strtod(DecimalText(value, digits).c_str(), nullptr);
+// text, which the writer gives back as that text (it writes the shortest that reads back).
+void Decimal(JsonWriter& json, const mpq_class& value, int digits = 3) {
+    json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
 }
 
 // A whole number as a JSON integer where it fits 64 bits; anything else (a fraction, a number
 // past 64 bits) as its exact text, "12/5".
-json Exact(const mpq_class& value) {
-    if (value.get_den() == 1 && value.get_num().fits_slong_p()) return value.get_num().get_si();
-    return value.get_str();
+void Exact(JsonWriter& json, const mpq_class& value) {
+    if (value.get_den() == 1 && value.get_num().fits_slong_p()) {
+        json.Integer(value.get_num().get_si());
+    } else {
+        json.String(value.get_str());
+    }
 }
 
 std::string FormulaOf(const Species& species) {
@@ -38,82 +44,139 @@ std::string FormulaOf(const Species& species) {
     return formula;
 }
 
-std::string Symbol(int element) { return std::string(ElementSymbol(element)); }
-
-void AddSpecies(json& species, const SpeciesExplanation& explained) {
-    species["molar_mass"] = Decimal(explained.molar_mass.grams_per_mole);
-    json states = json::object();
-    json groups = json::object();
-    for (const ElementState& element : explained.states.elements) {
-        states[Symbol(element.element)] =
-            element.state ? json(StateText(*element.state)) : json(nullptr);
-        if (element.groups.empty()) continue;
-        json each = json::array();
-        for (const GroupState& group : element.groups) {
-            each.push_back({{"group", group.group},
-                            {"atoms", group.atoms.get_str()},
-                            {"state", StateText(group.state)}});
-        }
-        groups[Symbol(element.element)] = std::move(each);
+// The elements of a species' states in the order of their symbols, the last of a symbol kept.
+std::vector<const ElementState*> BySymbol(const std::vector<ElementState>& elements) {
+    std::vector<const ElementState*> sorted;
+    sorted.reserve(elements.size());
+    for (const ElementState& element : elements) sorted.push_back(&element);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ElementState* a, const ElementState* b) {
+                         return ElementSymbol(a->element) < ElementSymbol(b->element);
+                     });
+    std::vector<const ElementState*> unique;
+    unique.reserve(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i + 1 < sorted.size() && sorted[i + 1]->element == sorted[i]->element) continue;
+        unique.push_back(sorted[i]);
     }
-    species["oxidation_states"] = std::move(states);
-    if (!groups.empty()) species["oxidation_states_by_group"] = std::move(groups);
+    return unique;
 }
 
-json Changes(const Reaction& reaction, const std::vector<StateChange>& changes) {
-    json out = json::array();
+void StatesField(JsonWriter& json, const std::vector<const ElementState*>& elements) {
+    json.Key("oxidation_states").BeginObject();
+    for (const ElementState* element : elements) {
+        json.Key(ElementSymbol(element->element));
+        if (element->state) {
+            json.String(StateText(*element->state));
+        } else {
+            json.Null();
+        }
+    }
+    json.EndObject();
+}
+
+void StatesByGroupField(JsonWriter& json, const std::vector<const ElementState*>& elements) {
+    const bool any = std::any_of(elements.begin(), elements.end(),
+                                 [](const ElementState* e) { return !e->groups.empty(); });
+    if (!any) return;
+    json.Key("oxidation_states_by_group").BeginObject();
+    for (const ElementState* element : elements) {
+        if (element->groups.empty()) continue;
+        json.Key(ElementSymbol(element->element)).BeginArray();
+        for (const GroupState& group : element->groups) {
+            json.BeginObject();
+            json.Key("atoms").String(group.atoms.get_str());
+            json.Key("group").String(group.group);
+            json.Key("state").String(StateText(group.state));
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    json.EndObject();
+}
+
+void Changes(JsonWriter& json, const Reaction& reaction, const std::vector<StateChange>& changes) {
+    json.BeginArray();
     for (const StateChange& change : changes) {
-        json to = json::array();
-        for (const std::size_t j : change.to_species) to.push_back(FormulaOf(reaction.species[j]));
-        json item = {{"element", Symbol(change.element)},
-                     {"from", StateText(change.from)},
-                     {"to", StateText(change.to)},
-                     {"atoms", change.atoms.get_str()},
-                     {"species", FormulaOf(reaction.species[change.from_species])},
-                     {"to_species", std::move(to)}};
-        if (!change.from_group.empty()) item["group"] = change.from_group;
-        out.push_back(std::move(item));
+        json.BeginObject();
+        json.Key("atoms").String(change.atoms.get_str());
+        json.Key("element").String(ElementSymbol(change.element));
+        json.Key("from").String(StateText(change.from));
+        if (!change.from_group.empty()) json.Key("group").String(change.from_group);
+        json.Key("species").String(FormulaOf(reaction.species[change.from_species]));
+        json.Key("to").String(StateText(change.to));
+        json.Key("to_species").BeginArray();
+        for (const std::size_t j : change.to_species) json.String(FormulaOf(reaction.species[j]));
+        json.EndArray();
+        json.EndObject();
     }
-    return out;
+    json.EndArray();
 }
 
-json Names(const Reaction& reaction, const std::vector<std::size_t>& which) {
-    json names = json::array();
-    for (const std::size_t j : which) names.push_back(FormulaOf(reaction.species[j]));
-    return names;
+void Names(JsonWriter& json, const Reaction& reaction, const std::vector<std::size_t>& which) {
+    json.BeginArray();
+    for (const std::size_t j : which) json.String(FormulaOf(reaction.species[j]));
+    json.EndArray();
 }
 
-json RedoxJson(const Reaction& reaction, const Explanation& explanation) {
-    const ElectronBalance& balance = *explanation.redox;
-    json rows = json::array();
+void BalanceRows(JsonWriter& json, const Reaction& reaction, const ElectronBalance& balance) {
+    json.BeginArray();
     for (const BalanceRow& row : balance.rows) {
-        rows.push_back({{"text", BalanceRowText(row)},
-                        {"oxidation", row.oxidation},
-                        {"species", FormulaOf(reaction.species[row.species])},
-                        {"electrons", Exact(row.electrons)},
-                        {"multiplier", row.multiplier.get_str()}});
+        json.BeginObject();
+        json.Key("electrons");
+        Exact(json, row.electrons);
+        json.Key("multiplier").String(row.multiplier.get_str());
+        json.Key("oxidation").Bool(row.oxidation);
+        json.Key("species").String(FormulaOf(reaction.species[row.species]));
+        json.Key("text").String(BalanceRowText(row));
+        json.EndObject();
     }
-    json halves = json::array();
-    json medium = nullptr;
+    json.EndArray();
+}
+
+void HalfReactionsJson(JsonWriter& json, const Explanation& explanation) {
+    json.BeginArray();
     if (explanation.half_reactions) {
-        medium = explanation.half_reactions->medium == Medium::kAcid ? "acid" : "base";
         for (const HalfReaction& half : explanation.half_reactions->reactions) {
-            halves.push_back({{"equation", HalfReactionText(half)},
-                              {"oxidation", half.oxidation},
-                              {"electrons", Exact(half.electrons)},
-                              {"multiplier", half.multiplier.get_str()}});
+            json.BeginObject();
+            json.Key("electrons");
+            Exact(json, half.electrons);
+            json.Key("equation").String(HalfReactionText(half));
+            json.Key("multiplier").String(half.multiplier.get_str());
+            json.Key("oxidation").Bool(half.oxidation);
+            json.EndObject();
         }
     }
-    return {{"electrons", Exact(balance.electrons)},
-            {"common_multiple", Exact(balance.common_multiple)},
-            {"oxidized", Changes(reaction, balance.oxidized)},
-            {"reduced", Changes(reaction, balance.reduced)},
-            {"oxidizing_agents", Names(reaction, balance.oxidizing_agents)},
-            {"reducing_agents", Names(reaction, balance.reducing_agents)},
-            {"kind", KindName(balance.kind)},
-            {"balance", std::move(rows)},
-            {"medium", std::move(medium)},
-            {"half_reactions", std::move(halves)}};
+    json.EndArray();
+}
+
+void RedoxJson(JsonWriter& json, const Reaction& reaction, const Explanation& explanation) {
+    const ElectronBalance& balance = *explanation.redox;
+    json.BeginObject();
+    json.Key("balance");
+    BalanceRows(json, reaction, balance);
+    json.Key("common_multiple");
+    Exact(json, balance.common_multiple);
+    json.Key("electrons");
+    Exact(json, balance.electrons);
+    json.Key("half_reactions");
+    HalfReactionsJson(json, explanation);
+    json.Key("kind").String(KindName(balance.kind));
+    json.Key("medium");
+    if (explanation.half_reactions) {
+        json.String(explanation.half_reactions->medium == Medium::kAcid ? "acid" : "base");
+    } else {
+        json.Null();
+    }
+    json.Key("oxidized");
+    Changes(json, reaction, balance.oxidized);
+    json.Key("oxidizing_agents");
+    Names(json, reaction, balance.oxidizing_agents);
+    json.Key("reduced");
+    Changes(json, reaction, balance.reduced);
+    json.Key("reducing_agents");
+    Names(json, reaction, balance.reducing_agents);
+    json.EndObject();
 }
 
 std::string_view VerdictName(RedoxVerdict verdict) {
@@ -128,56 +191,101 @@ std::string_view VerdictName(RedoxVerdict verdict) {
     return "undetermined";
 }
 
-}  // namespace
-
-void AddExplanationJson(json& body, const TypedBalance& balance) {
-    if (balance.explanation_state == ExplanationState::kNotWanted) return;
-    if (balance.explanation_state == ExplanationState::kOutOfTime || !balance.explanation) {
-        body["explanation"] = {
-            {"verdict", "out-of-time"},
-            {"notebook", nullptr},
-            {"note",
-             "на объяснение не хватило времени, отведённого запросу: уравнение верно, "
-             "решение не показано"}};
-        return;
+// The explanation that was made, or nothing where none was wanted or the budget ran out first.
+const Explanation* Made(const TypedBalance& balance) {
+    if (balance.explanation_state != ExplanationState::kExplained || !balance.explanation) {
+        return nullptr;
     }
-    const Explanation& explanation = *balance.explanation;
-    const Reaction& reaction = balance.reaction;
-    json& species = body["species"];
-    for (std::size_t j = 0; j < explanation.species.size() && j < species.size(); ++j) {
-        AddSpecies(species[j], explanation.species[j]);
-    }
-    body["redox"] = explanation.redox ? RedoxJson(reaction, explanation) : json(nullptr);
-    body["explanation"] = {{"verdict", VerdictName(explanation.verdict)},
-                           {"notebook", ElectronBalanceText(reaction, explanation)},
-                           {"mass_balance",
-                            {{"left", Decimal(explanation.mass_balance.left)},
-                             {"right", Decimal(explanation.mass_balance.right)}}}};
+    return &*balance.explanation;
 }
 
-json AmountsJson(const TypedBalance& balance, const std::vector<std::string>& given) {
+}  // namespace
+
+void SpeciesExplanationFields(JsonWriter& json, const TypedBalance& balance, std::size_t j) {
+    const Explanation* explanation = Made(balance);
+    if (!explanation || j >= explanation->species.size()) return;
+    const SpeciesExplanation& explained = explanation->species[j];
+    json.Key("molar_mass");
+    Decimal(json, explained.molar_mass.grams_per_mole);
+    const std::vector<const ElementState*> elements = BySymbol(explained.states.elements);
+    StatesField(json, elements);
+    StatesByGroupField(json, elements);
+}
+
+void RedoxField(JsonWriter& json, const TypedBalance& balance) {
+    const Explanation* explanation = Made(balance);
+    if (!explanation) return;
+    json.Key("redox");
+    if (explanation->redox) {
+        RedoxJson(json, balance.reaction, *explanation);
+    } else {
+        json.Null();
+    }
+}
+
+void ExplanationField(JsonWriter& json, const TypedBalance& balance) {
+    if (balance.explanation_state == ExplanationState::kNotWanted) return;
+    json.Key("explanation").BeginObject();
+    const Explanation* explanation = Made(balance);
+    if (!explanation) {
+        json.Key("note").String(
+            "на объяснение не хватило времени, отведённого запросу: уравнение верно, "
+            "решение не показано");
+        json.Key("notebook").Null();
+        json.Key("verdict").String("out-of-time");
+        json.EndObject();
+        return;
+    }
+    json.Key("mass_balance").BeginObject();
+    json.Key("left");
+    Decimal(json, explanation->mass_balance.left);
+    json.Key("right");
+    Decimal(json, explanation->mass_balance.right);
+    json.EndObject();
+    json.Key("notebook").String(ElectronBalanceText(balance.reaction, *explanation));
+    json.Key("verdict").String(VerdictName(explanation->verdict));
+    json.EndObject();
+}
+
+void AmountsField(JsonWriter& json, const TypedBalance& balance,
+                  const std::vector<std::string>& given) {
+    if (given.empty()) return;
     const Reaction& reaction = balance.reaction;
     std::vector<GivenQuantity> quantities;
     for (const std::string& text : given) quantities.push_back(ReadGiven(reaction, text));
     const AmountsResult result = Amounts(reaction, balance.balanced.coefficients, quantities);
-    json species = json::array();
+    json.Key("amounts").BeginObject();
+    json.Key("extent");
+    Decimal(json, result.extent, 4);
+    json.Key("given").BeginArray();
+    for (const std::string& text : given) json.String(text);
+    json.EndArray();
+    json.Key("limiting");
+    if (result.limiting) {
+        json.String(FormulaOf(reaction.species[*result.limiting]));
+    } else {
+        json.Null();
+    }
+    json.Key("species").BeginArray();
     for (std::size_t j = 0; j < result.species.size(); ++j) {
         const SpeciesAmount& amount = result.species[j];
-        json item = {{"formula", FormulaOf(reaction.species[j])},
-                     {"moles", Decimal(amount.moles, 4)},
-                     {"grams", Decimal(amount.grams)},
-                     {"given", amount.given}};
+        json.BeginObject();
         if (amount.given && sgn(amount.excess_moles) != 0) {
-            item["excess_moles"] = Decimal(amount.excess_moles, 4);
-            item["excess_grams"] = Decimal(amount.excess_grams);
+            json.Key("excess_grams");
+            Decimal(json, amount.excess_grams);
+            json.Key("excess_moles");
+            Decimal(json, amount.excess_moles, 4);
         }
-        species.push_back(std::move(item));
+        json.Key("formula").String(FormulaOf(reaction.species[j]));
+        json.Key("given").Bool(amount.given);
+        json.Key("grams");
+        Decimal(json, amount.grams);
+        json.Key("moles");
+        Decimal(json, amount.moles, 4);
+        json.EndObject();
     }
-    return {{"given", given},
-            {"extent", Decimal(result.extent, 4)},
-            {"limiting",
-             result.limiting ? json(FormulaOf(reaction.species[*result.limiting])) : json(nullptr)},
-            {"species", std::move(species)}};
+    json.EndArray();
+    json.EndObject();
 }
 
 }  // namespace zentavir::balancer

@@ -1,23 +1,31 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "balancer/typed_balance.h"
+#include "pages/json_writer.h"
 
 namespace zentavir::balancer {
 
-/// Adds to the JSON API's balance `body` (its "species" already made, in the reaction's order)
-/// what the explanation of `balance` says: per species "molar_mass" and "oxidation_states"
-/// (and "oxidation_states_by_group" where the formula shows groups), "redox" at the top, and
-/// "explanation" (the verdict, the notebook text, the mass balance); where the budget ran out
-/// first, only "explanation" with its verdict "out-of-time" and a note. Nothing where none was
-/// wanted.
-void AddExplanationJson(nlohmann::json& body, const TypedBalance& balance);
+// What the explanation of a balance adds to the JSON API's answer, each part written in its place
+// among the answer's keys (byte order). Each writes nothing where no explanation was wanted.
 
-/// The "amounts" of the JSON API from the quantities `given` ("KMnO4:15.8g", one or two).
+/// The fields of species `j` that its explanation gives: "molar_mass", "oxidation_states" and,
+/// where the formula shows groups, "oxidation_states_by_group" (between "formula" and "side").
+void SpeciesExplanationFields(JsonWriter& json, const TypedBalance& balance, std::size_t j);
+
+/// "redox": the electron balance, or null for a reaction where nothing changes state.
+void RedoxField(JsonWriter& json, const TypedBalance& balance);
+
+/// "explanation": the verdict, the notebook text, the mass balance; where the budget ran out
+/// first, the verdict "out-of-time" and a note (and then no other part of the explanation).
+void ExplanationField(JsonWriter& json, const TypedBalance& balance);
+
+/// "amounts" from the quantities `given` ("KMnO4:15.8g", one or two), nothing for none.
 /// Throws explain::AmountsError saying why a quantity cannot be used.
-nlohmann::json AmountsJson(const TypedBalance& balance, const std::vector<std::string>& given);
+void AmountsField(JsonWriter& json, const TypedBalance& balance,
+                  const std::vector<std::string>& given);
 
 }  // namespace zentavir::balancer

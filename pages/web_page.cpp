@@ -78,6 +78,17 @@ void AppendGuide(std::string& out) {
         "</ul></section>\n";
 }
 
+// The examples and the guide close every web page the same way: made once, copied after.
+const std::string& ExamplesAndGuide() {
+    static const std::string kFixed = [] {
+        std::string out;
+        AppendExamples(out);
+        AppendGuide(out);
+        return out;
+    }();
+    return kFixed;
+}
+
 void AppendBalance(std::string& out, const TypedBalance& answer) {
     const Reaction& reaction = answer.reaction;
     const Balanced& balanced = answer.balanced;
@@ -172,8 +183,7 @@ PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer
         out += "</section>\n";
         AppendSolution(out, typed, balance, given);
     }
-    AppendExamples(out);
-    AppendGuide(out);
+    out += ExamplesAndGuide();
     AppendTail(out);
     return {200, std::move(out), outcome};
 }
@@ -196,8 +206,7 @@ std::string WebPage(std::optional<std::string_view> typed, BalanceOutcome* outco
     AppendHead(out, "Зентавир — уравнивание химических реакций");
     AppendForm(out, "");
     out += "<section class=\"result\" role=\"status\"></section>\n";
-    AppendExamples(out);
-    AppendGuide(out);
+    out += ExamplesAndGuide();
     AppendTail(out);
     return out;
 }

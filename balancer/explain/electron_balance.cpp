@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "balancer/reaction/elements.h"
@@ -9,32 +10,31 @@
 namespace zentavir::balancer::explain {
 namespace {
 
-// Atoms of an element in one state in one species: all of them in the equation.
+// Atoms of an element in one state in one species: all of them in the equation. Points into
+// the species' states, which outlive it: a copied fraction or name costs a heap block.
 struct Occurrence {
-    mpq_class state;
+    const mpq_class* state;
     std::size_t species = 0;
-    std::string group;
-    mpz_class per_unit;  // in one formula unit
-    mpz_class count;     // in the equation: coefficient × per_unit
+    std::string_view group;
+    mpz_class count;  // in the equation: coefficient × the atoms in one formula unit
 };
 
-std::vector<Occurrence> OccurrencesOf(const ElementState& element, std::size_t species,
-                                      const mpz_class& coefficient) {
-    std::vector<Occurrence> found;
+// Adds to `side` where the element's atoms are in species `species`: one occurrence for the
+// element's state, or one per group where its groups differ.
+void AddOccurrences(std::vector<Occurrence>& side, const ElementState& element, std::size_t species,
+                    const mpz_class& coefficient) {
     if (element.groups.empty()) {
-        found.push_back(
-            Occurrence{*element.state, species, {}, element.atoms, coefficient * element.atoms});
-        return found;
+        side.push_back(Occurrence{&*element.state, species, {}, coefficient * element.atoms});
+        return;
     }
     for (const GroupState& group : element.groups) {
-        found.push_back(
-            Occurrence{group.state, species, group.group, group.atoms, coefficient * group.atoms});
+        side.push_back(Occurrence{&group.state, species, group.group, coefficient * group.atoms});
     }
-    return found;
 }
 
 bool Before(const Occurrence& a, const Occurrence& b) {
-    return std::tie(a.state, a.species) < std::tie(b.state, b.species);
+    const int by_state = cmp(*a.state, *b.state);
+    return by_state != 0 ? by_state < 0 : a.species < b.species;
 }
 
 // The element's atoms, if a species holds nothing else: 2 for Cl2, Fe{2+} 1; 0 otherwise.
@@ -120,9 +120,8 @@ class BalanceMaker {
         for (std::size_t i = 0; i < states_.size(); ++i) {
             for (const ElementState& e : states_[i].elements) {
                 if (e.element != element) continue;
-                auto found = OccurrencesOf(e, i, coefficients_[i]);
-                auto& side = reaction_.species[i].side == Side::kLeft ? left : right;
-                side.insert(side.end(), found.begin(), found.end());
+                AddOccurrences(reaction_.species[i].side == Side::kLeft ? left : right, e, i,
+                               coefficients_[i]);
             }
         }
         std::sort(left.begin(), left.end(), Before);
@@ -130,7 +129,9 @@ class BalanceMaker {
         std::size_t l = 0, r = 0;
         while (l < left.size() && r < right.size()) {
             const mpz_class taken = std::min(left[l].count, right[r].count);
-            if (left[l].state != right[r].state) AddChange(element, left[l], right[r], taken);
+            if (*left[l].state != *right[r].state) {
+                AddChange(element, left[l], right[r], taken);
+            }
             left[l].count -= taken;
             right[r].count -= taken;
             if (left[l].count == 0) ++l;
@@ -146,8 +147,8 @@ class BalanceMaker {
                    const mpz_class& atoms) {
         for (StateChange& change : changes_) {
             if (change.element == element && change.from_species == from.species &&
-                change.from_group == from.group && change.from == from.state &&
-                change.to == to.state) {
+                change.from_group == from.group && change.from == *from.state &&
+                change.to == *to.state) {
                 change.atoms += atoms;
                 if (std::find(change.to_species.begin(), change.to_species.end(), to.species) ==
                     change.to_species.end()) {
@@ -157,8 +158,13 @@ class BalanceMaker {
                 return;
             }
         }
-        changes_.push_back(StateChange{
-            element, from.state, to.state, from.species, from.group, {to.species}, atoms});
+        changes_.push_back(StateChange{element,
+                                       *from.state,
+                                       *to.state,
+                                       from.species,
+                                       std::string(from.group),
+                                       {to.species},
+                                       atoms});
     }
 
     RedoxKind Kind(const ElectronBalance& balance) const {

@@ -14,7 +14,8 @@ namespace {
 // What the reaction leaves of each element's atoms and of the charge, added on machine words:
 // true when it leaves nothing, false when it leaves something, none when a sum overflows.
 std::optional<bool> BalancesOnMachineWords(const Reaction& reaction,
-                                           const std::vector<mpz_class>& coefficients) {
+                                           const std::vector<mpz_class>& coefficients,
+                                           const std::vector<std::vector<AtomCount>>& atoms_of) {
     std::vector<std::pair<int, long>> atoms;
     long charge = 0;
     const auto add = [](long& sum, long coefficient, long count) {
@@ -27,7 +28,7 @@ std::optional<bool> BalancesOnMachineWords(const Reaction& reaction,
         if (!coefficients[i].fits_slong_p()) return std::nullopt;
         const long signed_coefficient =
             species.side == Side::kLeft ? coefficients[i].get_si() : -coefficients[i].get_si();
-        for (const AtomCount& atom : CountAtoms(species.formula)) {
+        for (const AtomCount& atom : atoms_of[i]) {
             if (!atom.atoms.fits_slong_p()) return std::nullopt;
             auto sum = std::find_if(atoms.begin(), atoms.end(),
                                     [&](const auto& a) { return a.first == atom.element; });
@@ -40,7 +41,10 @@ std::optional<bool> BalancesOnMachineWords(const Reaction& reaction,
            std::all_of(atoms.begin(), atoms.end(), [](const auto& a) { return a.second == 0; });
 }
 
-void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
+// Throws std::invalid_argument unless `coefficients` balance `reaction`, whose species hold the
+// atoms `atoms_of` (CountAtoms of each).
+void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+                    const std::vector<std::vector<AtomCount>>& atoms_of) {
     if (coefficients.size() != reaction.species.size()) {
         throw std::invalid_argument("one coefficient per species is needed");
     }
@@ -49,14 +53,16 @@ void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coef
     }
     // The usual case, balanced and small, without GMP; anything else is worked out again with
     // GMP, which also names what is left unbalanced.
-    if (BalancesOnMachineWords(reaction, coefficients) == std::optional<bool>(true)) return;
+    if (BalancesOnMachineWords(reaction, coefficients, atoms_of) == std::optional<bool>(true)) {
+        return;
+    }
     std::map<int, mpz_class> atoms;
     mpz_class charge;
     for (std::size_t i = 0; i < reaction.species.size(); ++i) {
         if (sgn(coefficients[i]) <= 0) throw std::invalid_argument("a coefficient is not positive");
         const Species& species = reaction.species[i];
         const int sign = species.side == Side::kLeft ? 1 : -1;
-        for (const AtomCount& atom : CountAtoms(species.formula)) {
+        for (const AtomCount& atom : atoms_of[i]) {
             atoms[atom.element] += sign * coefficients[i] * atom.atoms;
         }
         charge += sign * coefficients[i] * species.charge;
@@ -76,7 +82,11 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
                     WorkBudget& budget) {
     // A budget already spent by the balance explains nothing: one look at the wall clock.
     budget.Look();
-    RequireBalance(reaction, coefficients);
+    // Each species' atoms counted once, for the balance check, its states and its mass.
+    std::vector<std::vector<AtomCount>> atoms_of;
+    atoms_of.reserve(reaction.species.size());
+    for (const Species& species : reaction.species) atoms_of.push_back(CountAtoms(species.formula));
+    RequireBalance(reaction, coefficients, atoms_of);
     Explanation explanation;
     std::vector<SpeciesStates> states;
     std::vector<MolarMass> masses;
@@ -84,9 +94,9 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
     masses.reserve(reaction.species.size());
     explanation.species.reserve(reaction.species.size());
     bool determined = true;
-    for (const Species& species : reaction.species) {
-        states.push_back(OxidationStates(species));
-        masses.push_back(MolarMassOf(species));
+    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
+        states.push_back(OxidationStates(reaction.species[i], atoms_of[i]));
+        masses.push_back(MolarMassOf(atoms_of[i]));
         budget.Spend(kStepsPerSpecies + kStepsPerElement * states.back().elements.size());
         determined = determined && states.back().Determined();
     }

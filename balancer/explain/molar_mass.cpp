@@ -50,9 +50,10 @@ std::optional<mpq_class> MassOnMachineWords(const std::vector<AtomCount>& atoms)
 
 }  // namespace
 
-MolarMass MolarMassOf(const Species& species) {
+MolarMass MolarMassOf(const Species& species) { return MolarMassOf(CountAtoms(species.formula)); }
+
+MolarMass MolarMassOf(const std::vector<AtomCount>& atoms) {
     MolarMass mass;
-    const std::vector<AtomCount> atoms = CountAtoms(species.formula);
     for (const AtomCount& atom : atoms) {
         if (!AtomicWeightOf(atom.element).standard)
             mass.without_standard_weight.push_back(atom.element);

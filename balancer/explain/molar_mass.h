@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "balancer/explain/formula_pieces.h"
 #include "balancer/reaction/reaction.h"
 
 namespace zentavir::balancer::explain {
@@ -20,6 +21,10 @@ struct MolarMass {
 /// The molar mass of `species`. The electron's is 0: its 0.00055 g/mol is left out, as it is for
 /// the charges of ions.
 MolarMass MolarMassOf(const Species& species);
+
+/// The same from the species' atoms as CountAtoms gives them, counted once by a caller that needs
+/// them for more than this.
+MolarMass MolarMassOf(const std::vector<AtomCount>& atoms);
 
 /// The mass balance of the equation as written: coefficient × molar mass added on each side.
 struct MassBalance {

@@ -188,6 +188,10 @@ bool SpeciesStates::Determined() const {
 }
 
 SpeciesStates OxidationStates(const Species& species) {
+    return OxidationStates(species, CountAtoms(species.formula));
+}
+
+SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCount>& totals) {
     SpeciesStates result;
     if (species.formula.empty()) return result;
     PieceReading reading = ReadPieces(species);
@@ -199,7 +203,6 @@ SpeciesStates OxidationStates(const Species& species) {
         reading = ReadWhole(species);
         states = StatesOfPieces(reading, 0);
     }
-    const std::vector<AtomCount> totals = CountAtoms(species.formula);
     result.elements.reserve(totals.size());
     for (const AtomCount& total : totals) {
         ElementState element{total.element, total.atoms, std::nullopt, {}};
@@ -216,6 +219,21 @@ SpeciesStates OxidationStates(const Species& species) {
                 }
                 entries.push_back(Entry{&piece, &states->charge[i],
                                         piece.atoms[a].atoms * piece.multiplicity, &*state});
+            }
+        }
+        const auto differs = [&](const Entry& entry) {
+            return *entry.state != *entries.front().state;
+        };
+        if (!open && !entries.empty() &&
+            std::none_of(entries.begin() + 1, entries.end(), differs)) {
+            // One state for every atom of the element (the usual case): it is their average,
+            // and there are no groups to tell apart. Checked on the counts, as the sum would be.
+            mpz_class atoms = 0;
+            for (const Entry& entry : entries) atoms += entry.atoms;
+            if (atoms == total.atoms) {
+                element.state = *entries.front().state;
+                result.elements.push_back(std::move(element));
+                continue;
             }
         }
         if (!open) {

@@ -53,4 +53,8 @@ struct SpeciesStates {
 /// their states each (ReadPieces); where they contradict the rules, the species is read whole.
 SpeciesStates OxidationStates(const Species& species);
 
+/// The same with the species' atoms as CountAtoms gives them, counted once by a caller that needs
+/// them for more than this.
+SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCount>& totals);
+
 }  // namespace zentavir::balancer::explain

@@ -26,6 +26,29 @@ TEST(DecimalText, RoundsHalfAwayFromZeroToThreeDecimals) {
     EXPECT_EQ(DecimalText(mpq_class(1234567, 10), 0), "123457");
 }
 
+// Both texts are written on machine words where the fraction fits them and with GMP past them:
+// the two ways must agree on either side of 64 bits and of the largest scale.
+TEST(RationalText, TheSameTextOnEitherSideOf64Bits) {
+    const mpz_class two_to_64 = mpz_class(1) << 64;
+    const mpq_class largest_word(mpz_class("9223372036854775807"));  // 2^63 - 1
+    EXPECT_EQ(StateText(largest_word), "+9223372036854775807");
+    EXPECT_EQ(StateText(-largest_word - 1), "-9223372036854775808");
+    EXPECT_EQ(StateText(mpq_class(two_to_64)), "+18446744073709551616");
+    EXPECT_EQ(StateText(mpq_class(mpz_class(-1), two_to_64)), "-1/18446744073709551616");
+    EXPECT_EQ(StateText(mpq_class(-5, 9223372036854775807L)), "-5/9223372036854775807");
+
+    EXPECT_EQ(DecimalText(largest_word), "9223372036854775807.000");
+    EXPECT_EQ(DecimalText(largest_word, 18), "9223372036854775807.000000000000000000");
+    EXPECT_EQ(DecimalText(-largest_word - 1, 19), "-9223372036854775808.0000000000000000000");
+    EXPECT_EQ(DecimalText(mpq_class(two_to_64 + 1, two_to_64), 18), "1.000000000000000000");
+    EXPECT_EQ(DecimalText(mpq_class(1, two_to_64 - 1), 18), "0.000000000000000000");
+    EXPECT_EQ(DecimalText(mpq_class(1, 2) * mpq_class(1, 1000000000000000000L), 18),
+              "0.000000000000000001");  // 5e-19 rounds up
+    EXPECT_EQ(DecimalText(mpq_class(-2, 3), 18), "-0.666666666666666667");
+    EXPECT_EQ(DecimalText(mpq_class(mpz_class("123456789012345678901234567"), 1000)),
+              "123456789012345678901234.567");
+}
+
 TEST(ParseDecimal, ReadsWhatPeopleTypeExactly) {
     EXPECT_EQ(ParseDecimal("12"), mpq_class(12));
     EXPECT_EQ(ParseDecimal("12.5"), mpq_class(25, 2));

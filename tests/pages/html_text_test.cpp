@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "a" + kFffd + "b" + kFffd},
                     Shown{"Overlong", "\xC0\xAF", kFffd},
                     Shown{"Surrogate", "x\xED\xA0\x80", "x" + kFffd},
-                    Shown{"CutOff", "H2\xD0", "H2" + kFffd}),
+                    Shown{"CutOff", "H2\xD0", "H2" + kFffd},
+                    // A broken byte after text already escaped: nothing of it written twice.
+                    Shown{"BrokenAfterEscapes", "Н₂ <b>\t\xE2\x80\xAE\xFFx",
+                          "Н₂ &lt;b&gt; " + kFffd + kFffd + "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
