@@ -139,7 +139,8 @@ TEST(JsonWriter, PutsCommasBetweenValuesAndKeys) {
 JsonAnswer Answer(const std::string& reaction, Explaining explaining,
                   const std::vector<std::string>& given = {},
                   WorkBudget::Nanoseconds budget = std::chrono::seconds(10)) {
-    BalanceRequest request(reaction, OtherWays::kFind, {}, explaining);
+    // Checked when typed, as the JSON API asks: the heat belongs to the typed coefficients.
+    BalanceRequest request(reaction, OtherWays::kFind, {}, explaining, Checking::kWhenTyped);
     WorkBudget work(budget);
     const BudgetSlice slice(work);
     const auto start = ThreadProcessorTime();
@@ -180,6 +181,10 @@ TEST(JsonWriter, WholeAnswersHaveTheirKeysInByteOrder) {
         {"H2+O2=H20", {}, 422, R"("corrected":)"},
         {"H2+Q2=H2O", {}, 422, R"("position":)"},
         {"NaCl=Na+Cl2\"\x01", {}, 422, R"("error":)"},
+        {"2H2+O2=t°=2H2O+572 кДж", {}, 200, R"("conditions":["t°"])"},
+        {"H2+1/2O2=H2O+286 кДж", {}, 200, R"("heat":{"equation":"2H2+O2=2H2O","for":"answer")"},
+        {"H2+H2+O2+Ar=H2O+Ar", {}, 200, R"("reduced":{"merged":["H2"],"removed":["Ar"]})"},
+        {"KMnO4+HCl=KCl+MnCl2+Cl2", {}, 422, R"("completions":[{"equation":)"},
     };
     for (const Asked& row : rows) {
         for (const Explaining explaining : {Explaining::kLeaveOut, Explaining::kWanted}) {
