@@ -19,7 +19,8 @@ Species Water() {
                    .side = Side::kLeft,
                    .written = "H2O",
                    .charge = 0,
-                   .coefficient = {}};
+                   .coefficient = {},
+                   .marks = {}};
 }
 
 Species Proton() {
@@ -29,7 +30,8 @@ Species Proton() {
         .side = Side::kLeft,
         .written = "H{+}",
         .charge = 1,
-        .coefficient = {}};
+        .coefficient = {},
+        .marks = {}};
 }
 
 Species Hydroxide() {
@@ -40,7 +42,8 @@ Species Hydroxide() {
         .side = Side::kLeft,
         .written = "OH{-}",
         .charge = -1,
-        .coefficient = {}};
+        .coefficient = {},
+        .marks = {}};
 }
 
 std::string Plain(const Species& species) {

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "balancer/balance_request.h"
 #include "balancer/reaction/elements.h"
+#include "balancer/reaction/read_reaction.h"
 #include "balancer/typed_check.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/check_html.h"
@@ -74,7 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TypedCheck& check = *balance->check;
     const Reaction& reaction = balance->reaction;
 
-    const auto imbalance = Imbalance(reaction, check.typed);
+    // What differs is counted over the reaction as typed: a species merged or taken out of both
+    // sides before the balance still holds the atoms the student wrote.
+    const auto read = ReadReaction(typed);
+    FUZZ_CHECK(std::holds_alternative<Reaction>(read));
+    const Reaction& as_typed = std::get<Reaction>(read);
+    std::vector<mpq_class> typed_coefficients;
+    for (const Species& species : as_typed.species) {
+        typed_coefficients.push_back(TypedCoefficient(species.coefficient));
+    }
+    const auto imbalance = Imbalance(as_typed, typed_coefficients);
     FUZZ_CHECK((check.verdict == CheckVerdict::kUnbalanced) == !imbalance.empty());
     for (const SideDifference& d : check.differences) {
         FUZZ_CHECK(d.left != d.right && imbalance.at(d.element) == d.left - d.right);

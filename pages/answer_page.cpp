@@ -6,6 +6,7 @@
 
 #include "balancer/reaction/elements.h"
 #include "balancer/typed_balance.h"
+#include "pages/html_text.h"
 #include "pages/page_parts.h"
 #include "pages/typed_notation.h"
 
@@ -91,6 +92,11 @@ std::string ReadableEquationMarkup(const Reaction& reaction,
             if (size != 1) out += std::to_string(size);
             out += species.charge > 0 ? "+" : "\u2212";
             out += "</sup>";
+        }
+        if (!species.marks.empty()) {
+            out += "<span class=\"mark\">";
+            AppendHtmlText(out, species.marks);
+            out += "</span>";
         }
         out += "</span>";
     }

@@ -61,6 +61,7 @@ void SpeciesBalanceFields(JsonWriter& json, const Species& species, const mpz_cl
     std::string formula;
     AppendPlainSpecies(formula, species);
     json.Key("formula").String(formula);
+    if (!species.marks.empty()) json.Key("marks").String(species.marks);
 }
 
 // "conditions": what the student wrote on or beside the arrow, as typed.

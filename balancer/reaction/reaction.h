@@ -39,6 +39,9 @@ struct Species {
     /// The coefficient typed before it ("2", "1/2", "0.5"), empty when none; never used by the
     /// balance, which finds its own.
     std::string coefficient;
+    /// The marks typed after the formula ("(конц.)", "(г)", "↑", "(aq)"), white space left out;
+    /// shown beside the species, never part of the balance.
+    std::string marks;
 };
 
 struct Reaction {

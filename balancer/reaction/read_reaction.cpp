@@ -653,17 +653,20 @@ class Reader {
         return at_ > 0 && IsSpace(text_[at_ - 1]) && AtSpeciesStart();
     }
 
-    // Phase marks after a species, also after white space: "H2(g)", "H2 (g)", "CO2↑".
-    void SkipMarks() {
+    // Phase marks after a species, also after white space: "H2(g)", "H2 (g)", "CO2↑"; what they
+    // say, for showing beside the species.
+    std::string ReadMarks() {
+        std::string marks;
         while (true) {
             const std::size_t before = at_;
             SkipSpace();
             if (const std::size_t mark = MarkLength()) {
+                marks += text_.substr(at_, mark);
                 at_ += mark;
                 continue;
             }
             at_ = before;
-            return;
+            return marks;
         }
     }
 
@@ -677,8 +680,12 @@ class Reader {
         } else if (AtCharge() && ReadCharge() != -1) {
             FailAt(start, "у электрона заряд −1: e, e- или e{-}", RefusalKind::kUnreadable, start);
         }
-        return Species{
-            .formula = {}, .side = side, .written = "e", .charge = -1, .coefficient = {}};
+        return Species{.formula = {},
+                       .side = side,
+                       .written = "e",
+                       .charge = -1,
+                       .coefficient = {},
+                       .marks = {}};
     }
 
     // coefficient := digits ("/" digits | ("." | ",") digits)?   e.g. 2, 1/2, 0.5, 0,5
@@ -725,7 +732,7 @@ class Reader {
         }
         species.coefficient = std::move(coefficient);
         const std::size_t formula_end = at_;
-        SkipMarks();
+        species.marks = ReadMarks();
         SkipSpace();
         if (IsSign(Peek()) && ArrowLength() == 0 && !species.formula.empty()) {
             const std::size_t sign_at = at_;

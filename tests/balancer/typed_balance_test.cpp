@@ -244,6 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"Both", "CaCO3 →(t°) CaO + CO2 − Q", {"(t°)"}, "-Q"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The marks after each formula, kept for showing beside it, white space left out.
+TEST(KeptBesideTheSpecies, Marks) {
+    const auto read = ReadReaction("Cu + 2H2SO4 (конц.) = CuSO4(р-р) + SO2↑ + 2H2O (ж)");
+    ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << std::get<Refusal>(read).reason;
+    std::vector<std::string> marks;
+    for (const Species& species : std::get<Reaction>(read).species) marks.push_back(species.marks);
+    EXPECT_EQ(marks, (std::vector<std::string>{"", "(конц.)", "(р-р)", "↑", "(ж)"}));
+    const auto phases = ReadReaction("Fe(OH)3 (s) + 3HCl(aq) = FeCl3 (aq) ↓ + 3H2O");
+    ASSERT_TRUE(std::holds_alternative<Reaction>(phases));
+    EXPECT_EQ(std::get<Reaction>(phases).species[0].marks, "(s)");
+    EXPECT_EQ(std::get<Reaction>(phases).species[2].marks, "(aq)↓");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SpaceForPlus, ReadsAsTyped,
     testing::Values(

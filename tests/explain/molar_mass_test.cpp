@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 TEST(MolarMass, TheElectronCountsForNothing) {
-    const MolarMass mass = MolarMassOf(Species{{}, Side::kLeft, "e", -1, {}});
+    const MolarMass mass = MolarMassOf(Species{{}, Side::kLeft, "e", -1, {}, {}});
     EXPECT_EQ(mass.grams_per_mole, 0);
     EXPECT_TRUE(mass.Standard());
 }

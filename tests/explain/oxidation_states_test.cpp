@@ -106,7 +106,7 @@ TEST(OxidationStates, GroupsCarryTheirChargeAndAtoms) {
 }
 
 TEST(OxidationStates, TheElectronHasNone) {
-    EXPECT_TRUE(OxidationStates(Species{{}, Side::kLeft, "e", -1, {}}).elements.empty());
+    EXPECT_TRUE(OxidationStates(Species{{}, Side::kLeft, "e", -1, {}, {}}).elements.empty());
 }
 
 TEST(OxidationStates, CountsBeyondSixtyFourBitsStayExact) {

@@ -182,6 +182,7 @@ TEST(JsonWriter, WholeAnswersHaveTheirKeysInByteOrder) {
         {"H2+Q2=H2O", {}, 422, R"("position":)"},
         {"NaCl=Na+Cl2\"\x01", {}, 422, R"("error":)"},
         {"2H2+O2=t°=2H2O+572 кДж", {}, 200, R"("conditions":["t°"])"},
+        {"Cu+2H2SO4(конц.)=CuSO4+SO2↑+2H2O", {}, 200, R"x("formula":"H2SO4","marks":"(конц.)")x"},
         {"H2+1/2O2=H2O+286 кДж", {}, 200, R"("heat":{"equation":"2H2+O2=2H2O","for":"answer")"},
         {"H2+H2+O2+Ar=H2O+Ar", {}, 200, R"("reduced":{"merged":["H2"],"removed":["Ar"]})"},
         {"KMnO4+HCl=KCl+MnCl2+Cl2", {}, 422, R"("completions":[{"equation":)"},

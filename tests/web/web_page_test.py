@@ -201,7 +201,12 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(self.page.evaluate("document.querySelector('.check').dataset.verdict"),
                          "correct")
         self.assertIn("Коэффициенты верны", self.text(".check"))
-        self.assertEqual(self.text(".equation"), "2KMnO4 + 16HCl = 2KCl + 2MnCl2 + 5Cl2 + 8H2O")
+        # The marks stand where the student typed them, beside the species they belong to.
+        self.assertEqual(self.text(".equation"),
+                         "2KMnO4 + 16HCl(конц.) = 2KCl + 2MnCl2 + 5Cl2↑ + 8H2O")
+        self.assertEqual(self.page.evaluate(
+            "[...document.querySelectorAll('.equation .mark')].map(e => e.textContent)"),
+            ["(конц.)", "↑"])
         # The verdict stands above the answer, in a colour of its own.
         self.assertTrue(self.page.evaluate(
             "!!(document.querySelector('.check').compareDocumentPosition("
