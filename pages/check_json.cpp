@@ -2,35 +2,17 @@
 
 #include <gmpxx.h>
 
-#include <cstdio>
 #include <utility>
 #include <variant>
 
 #include "pages/answer_page.h"
 #include "pages/balance_json.h"
 #include "pages/check_text.h"
+#include "pages/json_writer.h"
 #include "text/code_page.h"
 
 namespace zentavir::balancer {
 namespace {
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
-void AppendString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 // A whole amount that fits a JSON reader's exact integers as a number, any other (a fraction,
 // or past 2^53) as its exact text.
@@ -39,7 +21,7 @@ void AppendAmount(std::string& out, const mpq_class& amount) {
     if (amount.get_den() == 1 && abs(amount.get_num()) < kExactInDoubles) {
         out += amount.get_num().get_str();
     } else {
-        AppendString(out, amount.get_str());
+        AppendJsonString(out, amount.get_str());
     }
 }
 
@@ -49,7 +31,7 @@ void AppendDifferences(std::string& out, const TypedCheck& check) {
         const SideDifference& d = check.differences[i];
         if (i > 0) out += ',';
         out += "{\"element\":";
-        AppendString(out, d.element);
+        AppendJsonString(out, d.element);
         out += ",\"left\":";
         AppendAmount(out, d.left);
         out += ",\"right\":";
@@ -61,9 +43,38 @@ void AppendDifferences(std::string& out, const TypedCheck& check) {
 
 PageAnswer BadRequest(std::string_view message) {
     std::string body = R"({"error":{"code":"bad-request","message":)";
-    AppendString(body, message);
+    AppendJsonString(body, message);
     body += R"(,"species":null,"position":null}})";
     return {400, std::move(body), std::nullopt};
+}
+
+// The reaction's heat with the equation it belongs to; null when none was written or checked.
+std::string HeatJson(const TypedBalance& balance) {
+    if (!balance.check) return "null";
+    const std::optional<AnswerHeat> heat = HeatForAnswer(balance.reaction, *balance.check);
+    if (!heat) return "null";
+    std::string out = "{\"typed\":";
+    AppendJsonString(out, heat->typed);
+    out += ",\"value\":";
+    AppendJsonString(out, heat->value);
+    out += ",\"equation\":";
+    AppendJsonString(out, heat->for_answer ? PlainEquation(balance.reaction, balance.balanced)
+                                           : TypedEquation(balance.reaction));
+    out += ",\"for\":";
+    AppendJsonString(out, heat->for_answer ? "answer" : "typed");
+    out += '}';
+    return out;
+}
+
+// What the student wrote on or beside the arrow.
+std::string ConditionsJson(const Reaction& reaction) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < reaction.conditions.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendJsonString(out, reaction.conditions[i]);
+    }
+    out += ']';
+    return out;
 }
 
 }  // namespace
@@ -85,11 +96,11 @@ PageAnswer CheckJson(const OrRefusal<TypedBalance>& answer) {
     std::string body;
     body.reserve(256);
     body += "{\"verdict\":";
-    AppendString(body, CheckVerdictCode(check.verdict));
+    AppendJsonString(body, CheckVerdictCode(check.verdict));
     body += ",\"equation\":";
-    AppendString(body, PlainEquation(balance.reaction, balance.balanced));
+    AppendJsonString(body, PlainEquation(balance.reaction, balance.balanced));
     body += ",\"typed\":";
-    AppendString(body, TypedEquation(balance.reaction));
+    AppendJsonString(body, TypedEquation(balance.reaction));
     switch (check.verdict) {
         case CheckVerdict::kReducible:
             body += ",\"divisor\":";
@@ -108,40 +119,13 @@ PageAnswer CheckJson(const OrRefusal<TypedBalance>& answer) {
             break;
     }
     body += ",\"message\":";
-    AppendString(body, CheckSentence(balance, check));
+    AppendJsonString(body, CheckSentence(balance, check));
     body += ",\"heat\":";
     body += HeatJson(balance);
     body += ",\"conditions\":";
     body += ConditionsJson(balance.reaction);
     body += '}';
     return {200, std::move(body), BalanceOutcome::kBalanced};
-}
-
-std::string HeatJson(const TypedBalance& balance) {
-    if (!balance.check) return "null";
-    const std::optional<AnswerHeat> heat = HeatForAnswer(balance.reaction, *balance.check);
-    if (!heat) return "null";
-    std::string out = "{\"typed\":";
-    AppendString(out, heat->typed);
-    out += ",\"value\":";
-    AppendString(out, heat->value);
-    out += ",\"equation\":";
-    AppendString(out, heat->for_answer ? PlainEquation(balance.reaction, balance.balanced)
-                                       : TypedEquation(balance.reaction));
-    out += ",\"for\":";
-    AppendString(out, heat->for_answer ? "answer" : "typed");
-    out += '}';
-    return out;
-}
-
-std::string ConditionsJson(const Reaction& reaction) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < reaction.conditions.size(); ++i) {
-        if (i > 0) out += ',';
-        AppendString(out, reaction.conditions[i]);
-    }
-    out += ']';
-    return out;
 }
 
 }  // namespace zentavir::balancer

@@ -19,12 +19,4 @@ std::optional<PageAnswer> RefusedCheckRequest(std::optional<std::string_view> eq
 /// refused, as the balance API gives it. Written straight into its text, without a document tree.
 PageAnswer CheckJson(const OrRefusal<TypedBalance>& answer);
 
-/// The reaction's heat as a JSON object, {"typed", "value", "equation", "for"}: the value with
-/// the equation it belongs to, the answer's ("for": "answer") or the typed one ("for":
-/// "typed"); "null" when no heat was written or the coefficients were not checked.
-std::string HeatJson(const TypedBalance& balance);
-
-/// What the student wrote on or beside the arrow, as a JSON array of strings.
-std::string ConditionsJson(const Reaction& reaction);
-
 }  // namespace zentavir::balancer
