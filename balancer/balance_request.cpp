@@ -95,10 +95,7 @@ void BalanceRequest::Read() {
     reaction_ = std::move(std::get<Reaction>(read));
     // Whether a check is wanted is a question about what was typed, before any copy is merged.
     check_wanted_ = CheckWanted(*reaction_);
-    std::optional<Reaction> as_typed;
-    if (check_wanted_) as_typed = *reaction_;
-    reduced_ = ReduceReaction(*reaction_);
-    if (reduced_.Any()) as_typed_ = std::move(as_typed);
+    reduced_ = ReduceReaction(*reaction_, check_wanted_ ? &as_typed_ : nullptr);
     if (auto nothing_left = NothingLeft(*reaction_, reduced_)) {
         outcome_ = std::move(*nothing_left);
         reaction_.reset();
@@ -190,20 +187,7 @@ void BalanceRequest::TryNextCompletion(WorkBudget& budget) {
         return;
     }
     MediumCandidate& candidate = completions_[next_completion_];
-    std::optional<Balanced> balance;
-    {
-        const PartLimit part(budget, kHintTextTime);
-        try {
-            OrRefusal<Balanced> balanced =
-                Balance(candidate.reaction, limits_, OtherWays::kLeaveOut, budget);
-            if (auto* found = std::get_if<Balanced>(&balanced)) balance = std::move(*found);
-        } catch (const BudgetPassed& passed) {
-            if (passed.limit != BudgetPassed::Limit::kPart &&
-                passed.limit != BudgetPassed::Limit::kWhole) {
-                throw;
-            }
-        }
-    }
+    std::optional<Balanced> balance = BalanceWithinPart(candidate.reaction, budget);
     ++next_completion_;
     if (!balance) return;
     const auto same = std::find_if(found_.begin(), found_.end(), [&](const Found& found) {
@@ -216,6 +200,23 @@ void BalanceRequest::TryNextCompletion(WorkBudget& budget) {
         same->reaction = std::move(candidate.reaction);
         same->coefficients = std::move(balance->coefficients);
     }
+}
+
+std::optional<Balanced> BalanceRequest::BalanceWithinPart(const Reaction& reaction,
+                                                          WorkBudget& budget) const {
+    const PartLimit part(budget, kHintTextTime);
+    try {
+        OrRefusal<Balanced> balanced = Balance(reaction, limits_, OtherWays::kLeaveOut, budget);
+        if (auto* found = std::get_if<Balanced>(&balanced)) return std::move(*found);
+    } catch (const BudgetPassed& passed) {
+        // The part's own limit, or the whole budget, gives up on this text; a slice's end or a
+        // call-off ends the request's work where it stands.
+        if (passed.limit != BudgetPassed::Limit::kPart &&
+            passed.limit != BudgetPassed::Limit::kWhole) {
+            throw;
+        }
+    }
+    return std::nullopt;
 }
 
 void BalanceRequest::EndCompletions() {
@@ -265,36 +266,23 @@ void BalanceRequest::TryNextHint(WorkBudget& budget) {
     }
     HintText& text = hint_texts_[next_hint_text_];
     bool balances = false;
-    {
-        const PartLimit part(budget, kHintTextTime);
-        OrRefusal<Reaction> read = ReadReaction(text.text);
-        // The same slip of letters made again further on ("h2o=h2+o2") is fixed the same way,
-        // so that the text balanced is the whole reaction the reader's hint leads to.
-        for (int again = 0; text.from_reader && again < kMostFixesAgain; ++again) {
-            const auto* refusal = std::get_if<Refusal>(&read);
-            if (refusal == nullptr || refusal->corrected.empty() ||
-                (refusal->kind != RefusalKind::kSmallLetter &&
-                 refusal->kind != RefusalKind::kUnknownSymbol)) {
-                break;
-            }
-            text.text = refusal->corrected;
-            read = ReadReaction(text.text);
+    OrRefusal<Reaction> read = ReadReaction(text.text);
+    // The same slip of letters made again further on ("h2o=h2+o2") is fixed the same way, so
+    // that the text balanced is the whole reaction the reader's hint leads to.
+    for (int again = 0; text.from_reader && again < kMostFixesAgain; ++again) {
+        const auto* refusal = std::get_if<Refusal>(&read);
+        if (refusal == nullptr || refusal->corrected.empty() ||
+            (refusal->kind != RefusalKind::kSmallLetter &&
+             refusal->kind != RefusalKind::kUnknownSymbol)) {
+            break;
         }
-        if (const auto* reaction = std::get_if<Reaction>(&read)) {
-            // The hinted reaction as the answer would balance it: reduced first.
-            Reaction reduced = *reaction;
-            if (!NothingLeft(reduced, ReduceReaction(reduced))) {
-                try {
-                    balances = std::holds_alternative<Balanced>(
-                        Balance(reduced, limits_, OtherWays::kLeaveOut, budget));
-                } catch (const BudgetPassed& passed) {
-                    if (passed.limit != BudgetPassed::Limit::kPart &&
-                        passed.limit != BudgetPassed::Limit::kWhole) {
-                        throw;
-                    }
-                }
-            }
-        }
+        text.text = refusal->corrected;
+        read = ReadReaction(text.text);
+    }
+    if (auto* reaction = std::get_if<Reaction>(&read)) {
+        // The hinted reaction as the answer would balance it: reduced first.
+        balances = !NothingLeft(*reaction, ReduceReaction(*reaction)) &&
+                   BalanceWithinPart(*reaction, budget).has_value();
     }
     ++next_hint_text_;
     if (!balances) return;

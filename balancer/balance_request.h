@@ -79,6 +79,9 @@ class BalanceRequest {
     void ExplainBalance(WorkBudget& budget);
     void StartCompletions();
     void TryNextCompletion(WorkBudget& budget);
+    // A hint text's or a completion's balance, within kHintTextTime: nothing where it refuses
+    // or that time (or the whole budget) passes first.
+    std::optional<Balanced> BalanceWithinPart(const Reaction& reaction, WorkBudget& budget) const;
     void EndCompletions();
     void StartHints();
     void TryNextHint(WorkBudget& budget);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "balancer/plain_equation.h"
 #include "balancer/reaction/elements.h"
@@ -46,21 +47,14 @@ Species Hydroxide() {
         .marks = {}};
 }
 
-std::string Plain(const Species& species) {
-    std::string out;
-    AppendPlainSpecies(out, species);
-    return out;
-}
-
 bool Holds(const Reaction& reaction, const Species& added) {
-    const std::string name = Plain(added);
+    const std::string name = PlainSpecies(added);
     return std::any_of(reaction.species.begin(), reaction.species.end(),
-                       [&](const Species& species) { return Plain(species) == name; });
+                       [&](const Species& species) { return PlainSpecies(species) == name; });
 }
 
 // `reaction` with `added` put at the end of its side, each side kept together.
-Reaction WithSpecies(const Reaction& reaction, Species added, Side side) {
-    Reaction out = reaction;
+Reaction WithSpecies(Reaction out, Species added, Side side) {
     added.side = side;
     const auto right = std::find_if(out.species.begin(), out.species.end(),
                                     [](const Species& s) { return s.side == Side::kRight; });
@@ -81,7 +75,7 @@ void AddCandidates(const Reaction& reaction, MissingMedium medium, std::vector<S
         Reaction completed = reaction;
         for (std::size_t i = 0; i < added.size(); ++i) {
             const Side side = (placement >> i & 1U) != 0 ? Side::kRight : Side::kLeft;
-            completed = WithSpecies(completed, added[i], side);
+            completed = WithSpecies(std::move(completed), added[i], side);
         }
         candidates.push_back({medium, std::move(completed)});
     }

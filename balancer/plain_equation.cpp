@@ -49,6 +49,12 @@ void AppendPlainSpecies(std::string& out, const Species& species) {
     AppendCharge(out, species.charge);
 }
 
+std::string PlainSpecies(const Species& species) {
+    std::string out;
+    AppendPlainSpecies(out, species);
+    return out;
+}
+
 std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
     std::string out;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {

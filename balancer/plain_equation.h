@@ -14,6 +14,9 @@ namespace zentavir::balancer {
 /// in parentheses (CuSO4*5H2O as CuSO4(H2O)5), a charge in braces ("Fe{3+}"), the electron "e".
 void AppendPlainSpecies(std::string& out, const Species& species);
 
+/// The same as a string of its own: the name by which two species are the same.
+std::string PlainSpecies(const Species& species);
+
 /// The equation with one coefficient per species (1 left out): "2H2+O2=2H2O", "Fe{3+}+e=Fe{2+}".
 std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients);
 

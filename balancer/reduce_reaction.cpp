@@ -1,6 +1,7 @@
 #include "balancer/reduce_reaction.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "balancer/plain_equation.h"
@@ -8,12 +9,6 @@
 
 namespace zentavir::balancer {
 namespace {
-
-std::string Written(const Species& species) {
-    std::string out;
-    AppendPlainSpecies(out, species);
-    return out;
-}
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -28,46 +23,62 @@ std::string Listed(const std::vector<std::string>& names) {
     return out;
 }
 
-// The copy of `species` already kept on its side.
-Species& KeptCopy(std::vector<Species>& kept, const Species& species) {
-    const std::string name = Written(species);
-    return *std::find_if(kept.begin(), kept.end(), [&](const Species& other) {
-        return other.side == species.side && Written(other) == name;
-    });
+// Of `kept` (indices of species first on one side), the one named `name`; `none` if none.
+std::size_t Named(const std::vector<std::size_t>& kept, const std::vector<std::string>& names,
+                  const std::string& name, std::size_t none) {
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](std::size_t k) { return names[k] == name; });
+    return found == kept.end() ? none : *found;
 }
 
 }  // namespace
 
-Reduced ReduceReaction(Reaction& reaction) {
+Reduced ReduceReaction(Reaction& reaction, std::optional<Reaction>* as_typed) {
+    std::vector<Species>& species = reaction.species;
+    const std::size_t n = species.size();
+    // Each species' plain string is written once; what is reduced is found from them before
+    // anything changes, so that a reaction with nothing to reduce is left untouched.
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (const Species& one : species) names.push_back(PlainSpecies(one));
+    std::vector<std::size_t> first(n);  // the species each one is a copy of on its side, or itself
+    std::vector<std::size_t> left;
+    std::vector<std::size_t> right;
     Reduced reduced;
-    std::vector<std::string> left;
-    std::vector<std::string> right;
-    std::vector<Species> kept;
-    kept.reserve(reaction.species.size());
-    for (Species& species : reaction.species) {
-        std::string name = Written(species);
-        std::vector<std::string>& side = species.side == Side::kLeft ? left : right;
-        if (Holds(side, name)) {
-            // The copies' coefficients (none typed is 1) add up on the one kept, so that a check
-            // of what was typed sees the amount the student wrote.
-            Species& first = KeptCopy(kept, species);
-            const mpq_class sum =
-                TypedCoefficient(first.coefficient) + TypedCoefficient(species.coefficient);
-            first.coefficient = sum.get_str();
-            if (!Holds(reduced.merged, name)) reduced.merged.push_back(std::move(name));
-            continue;
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<std::size_t>& side = species[j].side == Side::kLeft ? left : right;
+        first[j] = Named(side, names, names[j], j);
+        if (first[j] != j) {
+            if (!Holds(reduced.merged, names[j])) reduced.merged.push_back(names[j]);
+        } else {
+            side.push_back(j);
         }
-        side.push_back(std::move(name));
-        kept.push_back(std::move(species));
     }
-    for (const std::string& name : left) {
-        if (Holds(right, name)) reduced.removed.push_back(name);
+    std::vector<bool> out(n, false);
+    for (const std::size_t k : left) {
+        const std::size_t other = Named(right, names, names[k], n);
+        if (other == n) continue;
+        out[k] = out[other] = true;
+        reduced.removed.push_back(names[k]);
     }
-    if (!reduced.removed.empty()) {
-        std::erase_if(
-            kept, [&](const Species& species) { return Holds(reduced.removed, Written(species)); });
+    if (!reduced.Any()) return reduced;
+    if (as_typed != nullptr) *as_typed = reaction;
+    // The copies' coefficients (none typed is 1) add up on the one kept, so that a check of what
+    // was typed sees the amount the student wrote.
+    for (std::size_t j = 0; j < n; ++j) {
+        if (first[j] == j) continue;
+        Species& kept = species[first[j]];
+        const mpq_class sum =
+            TypedCoefficient(kept.coefficient) + TypedCoefficient(species[j].coefficient);
+        kept.coefficient = sum.get_str();
     }
-    reaction.species = std::move(kept);
+    std::size_t to = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (first[j] != j || out[j]) continue;
+        if (to != j) species[to] = std::move(species[j]);
+        ++to;
+    }
+    species.erase(species.begin() + static_cast<std::ptrdiff_t>(to), species.end());
     return reduced;
 }
 

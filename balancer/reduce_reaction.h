@@ -23,7 +23,10 @@ struct Reduced {
 /// the same when they are written the same, as the plain equation writes them. Balancing the
 /// reaction as typed would answer such a species with coefficients that only cancel, or an
 /// identity; the reduced reaction's balance is the one that means something.
-Reduced ReduceReaction(Reaction& reaction);
+///
+/// Where `as_typed` is given and anything is reduced, the reaction as it was typed is copied
+/// there first; where nothing is, it is left empty and no copy is made.
+Reduced ReduceReaction(Reaction& reaction, std::optional<Reaction>* as_typed = nullptr);
 
 /// The refusal of a reaction that nothing is left of once reduced (a side left empty), naming
 /// what was taken out; nothing when both sides still hold a species.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "balancer/balance_request.h"
 #include "balancer/plain_equation.h"
 #include "balancer/reaction/read_reaction.h"
+#include "balancer/reduce_reaction.h"
 #include "balancer/typed_balance.h"
 
 namespace zentavir::balancer {
@@ -160,6 +162,81 @@ INSTANTIATE_TEST_SUITE_P(
         ReducedCase{"ASideLeftEmpty", "H4P2O7+HPO3+H2O=H4P2O7+HPO3", "", {"H4P2O7", "HPO3"}, {}},
         ReducedCase{"MergedThenOnBoth", "H2O+H2O=H2O", "", {"H2O"}, {}}),
     [](const testing::TestParamInfo<ReducedCase>& info) { return info.param.name; });
+
+// Each species with its typed coefficient, as "2|H2 O2 =H2O": the side's first species after
+// "=", the coefficient before "|" where one is kept.
+std::string Listing(const Reaction& reaction) {
+    std::string out;
+    for (std::size_t j = 0; j < reaction.species.size(); ++j) {
+        const Species& species = reaction.species[j];
+        if (j > 0) out += ' ';
+        if (species.side == Side::kRight &&
+            (j == 0 || reaction.species[j - 1].side != Side::kRight)) {
+            out += '=';
+        }
+        if (!species.coefficient.empty()) out += species.coefficient + "|";
+        out += PlainSpecies(species);
+    }
+    return out;
+}
+
+struct ReduceCase {
+    const char* name;
+    std::string typed;
+    std::string kept;  // Listing of the reaction reduced; the typed one where nothing is
+    std::vector<std::string> removed;
+    std::vector<std::string> merged;
+};
+
+class ReducingInPlace : public testing::TestWithParam<ReduceCase> {};
+
+// The copies of a species add their typed coefficients on the first, wherever the copies stand;
+// the reaction as typed is kept aside exactly where something was reduced.
+TEST_P(ReducingInPlace, KeepsTheFirstCopyWithTheSumAndTheTypedReactionAside) {
+    const ReduceCase& c = GetParam();
+    const OrRefusal<Reaction> read = ReadReaction(c.typed);
+    ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << c.typed;
+    Reaction reaction = std::get<Reaction>(read);
+    const std::string typed_listing = Listing(reaction);
+    std::optional<Reaction> as_typed;
+    const Reduced reduced = ReduceReaction(reaction, &as_typed);
+    EXPECT_EQ(Listing(reaction), c.kept);
+    EXPECT_EQ(reduced.removed, c.removed);
+    EXPECT_EQ(reduced.merged, c.merged);
+    if (reduced.Any()) {
+        ASSERT_TRUE(as_typed.has_value());
+        EXPECT_EQ(Listing(*as_typed), typed_listing);
+    } else {
+        EXPECT_FALSE(as_typed.has_value());
+    }
+    // Without a place for the typed reaction the reduction is the same.
+    Reaction again = std::get<Reaction>(read);
+    const Reduced reduced_again = ReduceReaction(again);
+    EXPECT_EQ(Listing(again), c.kept);
+    EXPECT_EQ(reduced_again.removed, c.removed);
+    EXPECT_EQ(reduced_again.merged, c.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducingInPlace,
+    testing::Values(
+        ReduceCase{"NothingToReduce", "2H2+O2=2H2O", "2|H2 O2 =2|H2O", {}, {}},
+        ReduceCase{"CopiesApart", "H2+O2+2H2=H2O", "3|H2 O2 =H2O", {}, {"H2"}},
+        ReduceCase{"InterleavedCopies",
+                   "1/2Cl2+H2+Cl2+1,5H2+O2+H2=HCl+H2O+HCl",
+                   "3/2|Cl2 7/2|H2 O2 =2|HCl H2O",
+                   {},
+                   {"Cl2", "H2", "HCl"}},
+        // The same plain string is the same species, however it was written.
+        ReduceCase{"WrittenAnotherWay",
+                   "CuSO4*5H2O+CuSO4(H2O)5=CuSO4+H2O",
+                   "2|CuSO4(H2O)5 =CuSO4 H2O",
+                   {},
+                   {"CuSO4(H2O)5"}},
+        ReduceCase{
+            "MergedOnBothSidesThenRemoved", "Ar+N2+H2+Ar=NH3+Ar+Ar", "N2 H2 =NH3", {"Ar"}, {"Ar"}},
+        ReduceCase{"SeveralRemovedInLeftOrder", "K+Na+Cl2=Na+KCl+K", "Cl2 =KCl", {"K", "Na"}, {}}),
+    [](const testing::TestParamInfo<ReduceCase>& info) { return info.param.name; });
 
 struct CompletionCase {
     const char* name;
