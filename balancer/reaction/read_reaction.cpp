@@ -40,6 +40,15 @@ constexpr std::string_view kWordMarks[] = {"конц", "разб", "р-р", "т�
 // heating (t°, t), a catalyst (кат.), light (hν), electrolysis (эл. ток).
 constexpr std::string_view kConditionWords[] = {"t°",  "t",       "hν",     "hv",        "кат.",
                                                 "кат", "эл. ток", "эл.ток", "электролиз"};
+// Which bytes begin one of `words`: most places a word is looked for begin none of them.
+template <std::size_t N>
+constexpr std::array<bool, 256> FirstBytesOf(const std::string_view (&words)[N]) {
+    std::array<bool, 256> first{};
+    for (const std::string_view word : words) first[static_cast<unsigned char>(word[0])] = true;
+    return first;
+}
+constexpr std::array<bool, 256> kConditionFirstBytes = FirstBytesOf(kConditionWords);
+constexpr std::array<bool, 256> kMarkFirstBytes = FirstBytesOf(kMarks);
 // Words for heat that people write in a species' place ("...+heat"): neither a formula nor a heat
 // the reader keeps (that is "+Q" or "+ 572 кДж").
 constexpr std::string_view kHeatWords[] = {"heat", "q"};
@@ -56,7 +65,9 @@ struct ReadFailure {
 
 // The text without its white space: a charge as the tool sends it, "{2 + }", is "{2+}".
 std::string WithoutSpace(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), IsSpace)) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     for (const char c : text) {
         if (!IsSpace(c)) out += c;
     }
@@ -70,12 +81,24 @@ class Reader {
 
     Reaction Read() {
         Reaction reaction;
+        reaction.species.reserve(SpeciesToReserve());
         ReadSide(Side::kLeft, reaction);
         ReadSide(Side::kRight, reaction);
         return reaction;
     }
 
   private:
+    // Room for the units of most formulas in one block: "K4[Fe(CN)6]" has two, "KHSO4" four.
+    static constexpr std::size_t kUnitsAtOnce = 4;
+
+    // About the species the text holds, for room at once: one more than its signs and arrows
+    // (a charge's sign counts too; species apart by white space alone make room as they come).
+    std::size_t SpeciesToReserve() const {
+        const auto signs = static_cast<std::size_t>(std::count_if(
+            text_.begin(), text_.end(), [](char c) { return c == '+' || c == '=' || c == '>'; }));
+        return std::min(signs + 1, kMaxSpecies + 1);
+    }
+
     char Peek(std::size_t ahead = 0) const {
         return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
     }
@@ -86,7 +109,7 @@ class Reader {
 
     // 1-based number of the typed character that byte `byte` of the readable text came from.
     std::size_t CharacterNumber(std::size_t byte) const {
-        const std::size_t typed_byte = readable_.origin[std::min(byte, text_.size())];
+        const std::size_t typed_byte = readable_.Origin(std::min(byte, text_.size()));
         std::size_t number = 1;
         for (std::size_t i = 0; i < typed_byte && i < typed_.size(); ++i) {
             if ((static_cast<unsigned char>(typed_[i]) & 0xC0) != 0x80) ++number;
@@ -97,7 +120,7 @@ class Reader {
     // The typed character that byte `byte` came from, as it can be shown on a page.
     std::string CharacterAt(std::size_t byte) const {
         if (byte >= text_.size()) return "конец";
-        const std::size_t from = readable_.origin[byte];
+        const std::size_t from = readable_.Origin(byte);
         const auto lead = static_cast<unsigned char>(typed_[from]);
         if (lead < 0x20 || lead == 0x7F) {
             char code[16];
@@ -274,6 +297,7 @@ class Reader {
     std::uint32_t ReadOptionalCount() { return IsAsciiDigit(Peek()) ? ReadCount() : 1; }
 
     std::size_t MarkLength() const {
+        if (!kMarkFirstBytes[static_cast<unsigned char>(Peek())]) return WordMarkLength();
         for (const std::string_view mark : kMarks) {
             if (text_.substr(at_).starts_with(mark)) return mark.size();
         }
@@ -296,6 +320,7 @@ class Reader {
     // Length of a condition's word at `i`, which no letter follows; 0 if none.
     std::size_t ConditionWordLength(std::size_t i) const {
         const std::string_view rest = text_.substr(std::min(i, text_.size()));
+        if (rest.empty() || !kConditionFirstBytes[static_cast<unsigned char>(rest[0])]) return 0;
         for (const std::string_view word : kConditionWords) {
             if (!rest.starts_with(word)) continue;
             const char next = word.size() < rest.size() ? rest[word.size()] : '\0';
@@ -328,8 +353,8 @@ class Reader {
 
     // The typed text that bytes [from, to) of the readable text came from.
     std::string Typed(std::size_t from, std::size_t to) const {
-        const std::size_t begin = readable_.origin[from];
-        return std::string(typed_.substr(begin, readable_.origin[to] - begin));
+        const std::size_t begin = readable_.Origin(from);
+        return std::string(typed_.substr(begin, readable_.Origin(to) - begin));
     }
 
     // Conditions here and after it, with white space between; returns whether any stood here.
@@ -527,6 +552,7 @@ class Reader {
     // units := (symbol count? | open formula close count?)+
     std::vector<Unit> ReadUnits() {
         std::vector<Unit> units;
+        units.reserve(kUnitsAtOnce);
         while (true) {
             const char c = Peek();
             if (IsAsciiCapital(c)) {

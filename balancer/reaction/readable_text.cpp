@@ -2,6 +2,7 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -166,6 +167,13 @@ class ReadableTextWriter {
 
 }  // namespace
 
-ReadableText MakeReadable(std::string_view typed) { return ReadableTextWriter(typed).Write(); }
+ReadableText MakeReadable(std::string_view typed) {
+    // ASCII holds nothing to make plain: the text stands as typed.
+    if (std::all_of(typed.begin(), typed.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return ReadableText{.text = std::string(typed), .origin = {}};
+    }
+    return ReadableTextWriter(typed).Write();
+}
 
 }  // namespace zentavir::balancer

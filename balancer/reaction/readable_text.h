@@ -12,8 +12,12 @@ namespace zentavir::balancer {
 struct ReadableText {
     std::string text;
     /// For each byte of `text`, and once more for its end: the byte of the typed text that
-    /// starts the character it came from.
+    /// starts the character it came from. Empty where nothing was changed (each byte came from
+    /// itself): most reactions are typed in ASCII.
     std::vector<std::size_t> origin;
+
+    /// The byte of the typed text that byte `byte` of `text` (at most its end) came from.
+    std::size_t Origin(std::size_t byte) const { return origin.empty() ? byte : origin[byte]; }
 };
 
 /// Makes a reaction typed in UTF-8 readable:
