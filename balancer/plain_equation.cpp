@@ -1,12 +1,28 @@
 #include "balancer/plain_equation.h"
 
+#include <charconv>
+
 #include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer {
 namespace {
 
+void AppendNumber(std::string& out, unsigned long value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 void AppendCount(std::string& out, std::uint32_t count) {
-    if (count != 1) out += std::to_string(count);
+    if (count != 1) AppendNumber(out, count);
+}
+
+// A coefficient's digits, with no block of GMP's own where it fits a machine word.
+void AppendCoefficient(std::string& out, const mpz_class& coefficient) {
+    if (coefficient.fits_ulong_p()) {
+        AppendNumber(out, coefficient.get_ui());
+    } else {
+        out += coefficient.get_str();
+    }
 }
 
 void AppendParts(std::string& out, const std::vector<Part>& parts) {
@@ -33,7 +49,10 @@ void AppendParts(std::string& out, const std::vector<Part>& parts) {
 void AppendCharge(std::string& out, long charge) {
     if (charge == 0) return;
     out += '{';
-    if (charge > 1 || charge < -1) out += std::to_string(charge > 0 ? charge : -charge);
+    if (charge > 1 || charge < -1) {
+        AppendNumber(out, charge > 0 ? static_cast<unsigned long>(charge)
+                                     : 0UL - static_cast<unsigned long>(charge));
+    }
     out += charge > 0 ? '+' : '-';
     out += '}';
 }
@@ -57,9 +76,13 @@ std::string PlainSpecies(const Species& species) {
 
 std::string PlainEquation(const Reaction& reaction, const std::vector<mpz_class>& coefficients) {
     std::string out;
+    // Room at once for what most equations hold: each species about as long as it was written.
+    std::size_t room = 0;
+    for (const Species& species : reaction.species) room += species.written.size() + 4;
+    out.reserve(room);
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         if (j > 0) out += reaction.species[j].side != reaction.species[j - 1].side ? '=' : '+';
-        if (coefficients[j] != 1) out += coefficients[j].get_str();
+        if (coefficients[j] != 1) AppendCoefficient(out, coefficients[j]);
         AppendPlainSpecies(out, reaction.species[j]);
     }
     return out;

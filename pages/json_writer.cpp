@@ -46,11 +46,20 @@ void AppendEscaped(std::string& out, unsigned char c) {
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// ASCII that goes out as it stands.
+bool Plain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && !NeedsEscape(byte);
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
     std::size_t i = 0;
+    while (i < text.size() && Plain(text[i])) ++i;
+    out += '"';
+    // Most strings of an answer are plain ASCII: they go out in one piece.
+    out.append(text.data(), i);
     while (i < text.size()) {
         // The longest run that goes out as it stands, in one append.
         std::size_t plain = i;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <utility>
 
@@ -13,29 +14,40 @@
 namespace zentavir::balancer {
 namespace {
 
+// One element's atoms in one species; a reaction's are kept in one list, species by species.
 template <class Int>
-using Atoms = std::vector<std::pair<int, Int>>;  // (atomic number, how many), few per formula
+struct SpeciesAtoms {
+    std::size_t species;
+    int element;  // 0 for the charge
+    Int count;
+};
 
+// Adds the atoms of `parts` times `multiplier` to those of species `j`, which end `atoms` from
+// `from` on.
 template <class Int>
-void AddAtoms(const std::vector<Part>& parts, const Int& multiplier, Atoms<Int>& atoms) {
+void AddAtoms(const std::vector<Part>& parts, const Int& multiplier, std::size_t j,
+              std::size_t from, std::vector<SpeciesAtoms<Int>>& atoms) {
     for (const Part& part : parts) {
         const Int part_multiplier = multiplier * Int(part.count);
         for (const Unit& unit : part.units) {
             const Int times = part_multiplier * Int(unit.count);
             if (unit.element == 0) {
-                AddAtoms(unit.group, times, atoms);
+                AddAtoms(unit.group, times, j, from, atoms);
                 continue;
             }
-            auto it = atoms.begin();
-            while (it != atoms.end() && it->first != unit.element) ++it;
+            auto it = atoms.begin() + static_cast<std::ptrdiff_t>(from);
+            while (it != atoms.end() && it->element != unit.element) ++it;
             if (it == atoms.end()) {
-                atoms.emplace_back(unit.element, times);
+                atoms.push_back({j, unit.element, times});
             } else {
-                it->second += times;
+                it->count += times;
             }
         }
     }
 }
+
+// Room for the elements of most species at once.
+constexpr std::size_t kElementsPerSpecies = 4;
 
 // Elements × species; the products' columns are negated, so a balance is a null vector. Charge
 // is conserved like an element, and takes the place of element 0.
@@ -43,22 +55,24 @@ template <class Int>
 Matrix<Int> ElementMatrix(const Reaction& reaction) {
     std::array<int, kElementCount + 1> row_of;
     row_of.fill(-1);
-    std::vector<Atoms<Int>> atoms(reaction.species.size());
+    std::vector<SpeciesAtoms<Int>> atoms;
+    atoms.reserve(reaction.species.size() * kElementsPerSpecies);
     std::size_t rows = 0;
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
-        AddAtoms(reaction.species[j].formula, Int(1), atoms[j]);
-        if (reaction.species[j].charge != 0)
-            atoms[j].emplace_back(0, Int(reaction.species[j].charge));
-        for (const auto& [element, count] : atoms[j]) {
-            if (row_of[element] < 0) row_of[element] = static_cast<int>(rows++);
+        const std::size_t from = atoms.size();
+        AddAtoms(reaction.species[j].formula, Int(1), j, from, atoms);
+        if (reaction.species[j].charge != 0) {
+            atoms.push_back({j, 0, Int(reaction.species[j].charge)});
+        }
+        for (std::size_t a = from; a < atoms.size(); ++a) {
+            if (row_of[atoms[a].element] < 0) row_of[atoms[a].element] = static_cast<int>(rows++);
         }
     }
     Matrix<Int> m(rows, reaction.species.size());
-    for (std::size_t j = 0; j < atoms.size(); ++j) {
-        const bool product = reaction.species[j].side == Side::kRight;
-        for (const auto& [element, count] : atoms[j]) {
-            m(static_cast<std::size_t>(row_of[element]), j) = product ? -count : count;
-        }
+    for (const SpeciesAtoms<Int>& one : atoms) {
+        const bool product = reaction.species[one.species].side == Side::kRight;
+        m(static_cast<std::size_t>(row_of[one.element]), one.species) =
+            product ? -one.count : one.count;
     }
     return m;
 }
