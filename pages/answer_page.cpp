@@ -1,5 +1,6 @@
 #include "pages/answer_page.h"
 
+#include <charconv>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -22,11 +23,40 @@ namespace {
 // of what stands between "Balanced equation" and the "<br>". The two words are hidden from
 // readers, who see the page in Russian.
 
+void AppendNumber(std::string& out, unsigned long value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// A coefficient's digits, with no block of GMP's own where it fits a machine word.
+void AppendCoefficient(std::string& out, const mpz_class& coefficient) {
+    if (coefficient.fits_ulong_p()) {
+        AppendNumber(out, coefficient.get_ui());
+    } else {
+        out += coefficient.get_str();
+    }
+}
+
 void AppendSub(std::string& out, std::uint32_t count) {
     if (count == 1) return;
     out += "<sub>";
-    out += std::to_string(count);
+    AppendNumber(out, count);
     out += "</sub>";
+}
+
+// A page's head with its title, written once: the page only ever has these two.
+const std::string& Head(bool balanced) {
+    static const std::string kBalanced = [] {
+        std::string out;
+        AppendHead(out, "Зентавир: уравнено");
+        return out;
+    }();
+    static const std::string kRefused = [] {
+        std::string out;
+        AppendHead(out, "Зентавир: не уравнено");
+        return out;
+    }();
+    return balanced ? kBalanced : kRefused;
 }
 
 // Writes `parts` with `count` as each kind of notation writes a count.
@@ -54,8 +84,7 @@ void AppendParts(std::string& out, const std::vector<Part>& parts, WriteCount wr
 
 }  // namespace
 
-std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
-    std::string out;
+void AppendEquationMarkup(std::string& out, const Reaction& reaction, const Balanced& balanced) {
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         if (j > 0) {
             const bool arrow = reaction.species[j].side != reaction.species[j - 1].side;
@@ -64,17 +93,21 @@ std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
             out += arrow ? "<wbr> = " : "<wbr> + ";
         }
         if (balanced.coefficients[j] != 1) {
-            out += balanced.coefficients[j].get_str();
+            AppendCoefficient(out, balanced.coefficients[j]);
             out += ' ';
         }
         AppendParts(out, reaction.species[j].formula, AppendSub);
     }
+}
+
+std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced) {
+    std::string out;
+    AppendEquationMarkup(out, reaction, balanced);
     return out;
 }
 
-std::string ReadableEquationMarkup(const Reaction& reaction,
-                                   const std::vector<mpz_class>& coefficients) {
-    std::string out;
+void AppendReadableEquationMarkup(std::string& out, const Reaction& reaction,
+                                  const std::vector<mpz_class>& coefficients) {
     for (std::size_t j = 0; j < reaction.species.size(); ++j) {
         const Species& species = reaction.species[j];
         // The sign keeps to the term before it, so that a line never begins with one.
@@ -82,14 +115,14 @@ std::string ReadableEquationMarkup(const Reaction& reaction,
         out += "<span class=\"term\">";
         if (coefficients[j] != 1) {
             out += "<span class=\"coefficient\">";
-            out += coefficients[j].get_str();
+            AppendCoefficient(out, coefficients[j]);
             out += "</span>";
         }
         AppendTypedFormulaMarkup(out, species);
         if (species.charge != 0) {
             out += "<sup>";
             const long size = species.charge > 0 ? species.charge : -species.charge;
-            if (size != 1) out += std::to_string(size);
+            if (size != 1) AppendNumber(out, static_cast<unsigned long>(size));
             out += species.charge > 0 ? "+" : "\u2212";
             out += "</sup>";
         }
@@ -100,6 +133,12 @@ std::string ReadableEquationMarkup(const Reaction& reaction,
         }
         out += "</span>";
     }
+}
+
+std::string ReadableEquationMarkup(const Reaction& reaction,
+                                   const std::vector<mpz_class>& coefficients) {
+    std::string out;
+    AppendReadableEquationMarkup(out, reaction, coefficients);
     return out;
 }
 
@@ -107,10 +146,10 @@ std::string BalancedPage(const Reaction& reaction, const Balanced& balanced,
                          std::string_view typed) {
     std::string out;
     out.reserve(2048);
-    AppendHead(out, "Зентавир: уравнено");
+    out += Head(true);
     AppendForm(out, typed);
     out += "<section class=\"answer\"><span hidden>Balanced equation:</span><br>";
-    out += EquationMarkup(reaction, balanced);
+    AppendEquationMarkup(out, reaction, balanced);
     out +=
         "<br><span class=\"balanced big\">проверено по атомам: каждого элемента поровну в "
         "обеих частях</span></section>\n";
@@ -135,7 +174,7 @@ void AppendCompletionsSentence(std::string& out, const std::vector<Completion>& 
 std::string RefusalPage(const Refusal& refusal, std::string_view typed) {
     std::string out;
     out.reserve(2048);
-    AppendHead(out, "Зентавир: не уравнено");
+    out += Head(false);
     AppendForm(out, typed, "why");
     out += "<section class=\"answer refused\"><p id=\"why\"><span hidden>error: </span>";
     out += "Уравнять не удалось: ";

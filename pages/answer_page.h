@@ -17,12 +17,17 @@ namespace zentavir::balancer {
 /// just before each sign's space, e.g. "2 H<sub>2</sub><wbr> + O<sub>2</sub><wbr> = 2
 /// H<sub>2</sub>O".
 std::string EquationMarkup(const Reaction& reaction, const Balanced& balanced);
+/// The same, appended to `out`.
+void AppendEquationMarkup(std::string& out, const Reaction& reaction, const Balanced& balanced);
 
 /// The equation for people: each coefficient kept with its formula, counts in <sub>, charges in
 /// <sup>, groups in the brackets typed and hydrates after a middle dot (AppendTypedFormulaMarkup),
 /// as "<span class="term"><span class="coefficient">2</span>H<sub>2</sub></span> + ...".
 std::string ReadableEquationMarkup(const Reaction& reaction,
                                    const std::vector<mpz_class>& coefficients);
+/// The same, appended to `out`.
+void AppendReadableEquationMarkup(std::string& out, const Reaction& reaction,
+                                  const std::vector<mpz_class>& coefficients);
 
 // PlainEquation and AppendPlainSpecies, the balanced equation as the tool shows it ("2H2+O2=2H2O";
 // charges, which only the web page and programs get, in braces): balancer/plain_equation.h.
