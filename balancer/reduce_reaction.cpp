@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "balancer/plain_equation.h"
@@ -23,6 +24,8 @@ std::string Listed(const std::vector<std::string>& names) {
     return out;
 }
 
+constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;  // odd, its bits spread
+
 // Of `kept` (indices of species first on one side), the one named `name`; `none` if none.
 std::size_t Named(const std::vector<std::size_t>& kept, const std::vector<std::string>& names,
                   const std::string& name, std::size_t none) {
@@ -31,10 +34,44 @@ std::size_t Named(const std::vector<std::size_t>& kept, const std::vector<std::s
     return found == kept.end() ? none : *found;
 }
 
+void AddToSignature(const std::vector<Part>& parts, std::uint64_t times, std::uint64_t& sum) {
+    for (const Part& part : parts) {
+        const std::uint64_t part_times = times * part.count;
+        for (const Unit& unit : part.units) {
+            const std::uint64_t unit_times = part_times * unit.count;
+            if (unit.element == 0) {
+                AddToSignature(unit.group, unit_times, sum);
+            } else {
+                sum += unit_times * (static_cast<std::uint64_t>(unit.element) * kMix | 1);
+            }
+        }
+    }
+}
+
+// A number two species written the same always share, made of their atoms and charge (in
+// arithmetic modulo 2^64), so that species whose numbers differ need not be written out to be
+// told apart.
+std::uint64_t Signature(const Species& species) {
+    std::uint64_t sum = static_cast<std::uint64_t>(species.charge) * kMix;
+    AddToSignature(species.formula, 1, sum);
+    return sum;
+}
+
+// Whether no two species can be the same: most reactions, which are then left as they are
+// without a species written out.
+bool AllApart(const std::vector<Species>& species) {
+    std::vector<std::uint64_t> signatures;
+    signatures.reserve(species.size());
+    for (const Species& one : species) signatures.push_back(Signature(one));
+    std::sort(signatures.begin(), signatures.end());
+    return std::adjacent_find(signatures.begin(), signatures.end()) == signatures.end();
+}
+
 }  // namespace
 
 Reduced ReduceReaction(Reaction& reaction, std::optional<Reaction>* as_typed) {
     std::vector<Species>& species = reaction.species;
+    if (AllApart(species)) return {};
     const std::size_t n = species.size();
     // Each species' plain string is written once; what is reduced is found from them before
     // anything changes, so that a reaction with nothing to reduce is left untouched.

@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReducingInPlace,
     testing::Values(
         ReduceCase{"NothingToReduce", "2H2+O2=2H2O", "2|H2 O2 =2|H2O", {}, {}},
+        // The same atoms written otherwise are other species.
+        ReduceCase{"Isomers", "C2H5OH=CH3OCH3", "C2H5OH =CH3OCH3", {}, {}},
         ReduceCase{"CopiesApart", "H2+O2+2H2=H2O", "3|H2 O2 =H2O", {}, {"H2"}},
         ReduceCase{"InterleavedCopies",
                    "1/2Cl2+H2+Cl2+1,5H2+O2+H2=HCl+H2O+HCl",
