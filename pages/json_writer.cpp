@@ -150,19 +150,6 @@ void AppendJsonNumber(std::string& out, double value) {
     }
 }
 
-JsonWriter& JsonWriter::Key(std::string_view key) {
-    Separate();
-    AppendJsonString(out_, key);
-    out_ += ':';
-    after_key_ = true;
-    return *this;
-}
-
-void JsonWriter::String(std::string_view text) {
-    Separate();
-    AppendJsonString(out_, text);
-}
-
 void JsonWriter::Integer(long long value) {
     Separate();
     char digits[24];
@@ -197,20 +184,6 @@ void JsonWriter::End(char bracket) {
     first_ &= ~(std::uint64_t{1} << depth_);
     --depth_;
     out_ += bracket;
-}
-
-void JsonWriter::Separate() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (depth_ == 0) return;
-    const std::uint64_t bit = std::uint64_t{1} << depth_;
-    if (first_ & bit) {
-        first_ &= ~bit;
-    } else {
-        out_ += ',';
-    }
 }
 
 }  // namespace zentavir::balancer

@@ -30,9 +30,18 @@ class JsonWriter {
     void EndArray() { End(']'); }
 
     /// The key of the next value in the object being written.
-    JsonWriter& Key(std::string_view key);
+    JsonWriter& Key(std::string_view key) {
+        Separate();
+        AppendJsonString(out_, key);
+        out_ += ':';
+        after_key_ = true;
+        return *this;
+    }
 
-    void String(std::string_view text);
+    void String(std::string_view text) {
+        Separate();
+        AppendJsonString(out_, text);
+    }
     void Integer(long long value);
     void Number(double value);
     void Bool(bool value);
@@ -41,8 +50,21 @@ class JsonWriter {
   private:
     void Begin(char bracket);
     void End(char bracket);
-    // A comma before any value or key but the first of its object or array.
-    void Separate();
+    // A comma before any value or key but the first of its object or array. Written here, as
+    // Key and String are, so that a page's many small fields cost no call each.
+    void Separate() {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (depth_ == 0) return;
+        const std::uint64_t bit = std::uint64_t{1} << depth_;
+        if (first_ & bit) {
+            first_ &= ~bit;
+        } else {
+            out_ += ',';
+        }
+    }
 
     std::string& out_;
     std::uint64_t first_ = 0;  // bit d: nothing written yet at nesting depth d
