@@ -160,8 +160,14 @@ OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits, 
                           OtherWays other_ways) {
     const Matrix<Int> m = ElementMatrix<Int>(reaction);
     std::optional<std::vector<Int>> x;
-    if (m.columns() >= kModularFrom) x = OneWayBalance(m, budget);
-    if (!x) x = SmallestBalance(m, limits, budget);
+    // The number of ways, where the route that found the balance has told it: the one way of
+    // OneWayBalance, or what the search's elimination left free.
+    std::size_t ways = 0;
+    if (m.columns() >= kModularFrom) {
+        x = OneWayBalance(m, budget);
+        if (x) ways = 1;
+    }
+    if (!x) x = SmallestBalance(m, limits, budget, SearchGoal::kSmallest, &ways);
     if (!x) return Explain(reaction, Diagnose(m, limits, budget));
     // The search is exact; this check is cheap and keeps a wrong answer from ever leaving.
     for (std::size_t r = 0; r < m.rows(); ++r) {
@@ -176,7 +182,8 @@ OrRefusal<Balanced> Solve(const Reaction& reaction, const SearchLimits& limits, 
         if (Sign(c) <= 0) throw std::logic_error("the balance found has a coefficient below 1");
         balanced.coefficients.push_back(ToMpz(c));
     }
-    if (other_ways == OtherWays::kFind) {
+    // One way has no other balance to find: most reactions are spared a second elimination.
+    if (other_ways == OtherWays::kFind && ways != 1) {
         OtherBalance other = FindOtherBalance(m, *x, budget);
         balanced.ways = other.ways;
         balanced.other_way = std::move(other.example);

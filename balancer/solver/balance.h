@@ -21,7 +21,8 @@ struct Balanced {
 };
 
 /// Whether Balance also tells how many independent ways there are and finds another balance:
-/// the web page and programs show it, the tool does not, and it costs a second elimination.
+/// the web page and programs show it, the tool does not, and where the search has not already
+/// told that there is one way, it costs a second elimination.
 enum class OtherWays { kLeaveOut, kFind };
 
 /// Balances `reaction` exactly. One way to balance: the smallest whole numbers. Several: the

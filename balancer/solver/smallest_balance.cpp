@@ -365,8 +365,10 @@ bool SmallCounts(const Matrix<Int>& m) {
 
 template <class Int>
 std::optional<std::vector<Int>> SearchSmallest(const Matrix<Int>& m, const SearchLimits& limits,
-                                               WorkBudget& budget, SearchGoal goal) {
+                                               WorkBudget& budget, SearchGoal goal,
+                                               std::size_t* ways) {
     Search<Int> search(m, limits, budget);
+    if (ways != nullptr) *ways = search.Ways();
     if (goal == SearchGoal::kAnyExists || search.Ways() < 2) return search.Run(goal);
     // Small counts leave few candidates, which the walk tries faster than the exact search
     // sets up; large counts can leave a long way between the relaxation's bound and the first
@@ -394,9 +396,10 @@ std::optional<std::vector<Int>> SearchSmallest(const Matrix<Int>& m, const Searc
 
 template <class Int>
 std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
-                                                WorkBudget& budget, SearchGoal goal) {
+                                                WorkBudget& budget, SearchGoal goal,
+                                                std::size_t* ways) {
     try {
-        return SearchSmallest(m, limits, budget, goal);
+        return SearchSmallest(m, limits, budget, goal, ways);
     } catch (const BudgetPassed& passed) {
         // Out of time is one of the search's bounds; a slice that ends or work called off is not
         // the search's to tell.
@@ -410,9 +413,9 @@ std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const Sear
 
 template std::optional<std::vector<CheckedInt>> SmallestBalance(const Matrix<CheckedInt>&,
                                                                 const SearchLimits&, WorkBudget&,
-                                                                SearchGoal);
+                                                                SearchGoal, std::size_t*);
 template std::optional<std::vector<mpz_class>> SmallestBalance(const Matrix<mpz_class>&,
                                                                const SearchLimits&, WorkBudget&,
-                                                               SearchGoal);
+                                                               SearchGoal, std::size_t*);
 
 }  // namespace zentavir::balancer

@@ -37,17 +37,22 @@ enum class SearchGoal { kSmallest, kAnyExists };
 /// second, and so on. Nothing when no balance has every coefficient positive. With kAnyExists,
 /// an empty vector only says that one exists. Its work is charged to `budget`; when the budget
 /// or the limit of the part of the work it is in passes, it throws SearchTooLarge (kTime), and
-/// BudgetPassed for the other limits. Throws Overflow (CheckedInt) too.
+/// BudgetPassed for the other limits. Throws Overflow (CheckedInt) too. Where `ways` is given,
+/// the number of independent ways `m` balances in (the dimension of its null space) is left
+/// there once the search has set out, which its elimination tells at no cost of its own.
 template <class Int>
 std::optional<std::vector<Int>> SmallestBalance(const Matrix<Int>& m, const SearchLimits& limits,
                                                 WorkBudget& budget,
-                                                SearchGoal goal = SearchGoal::kSmallest);
+                                                SearchGoal goal = SearchGoal::kSmallest,
+                                                std::size_t* ways = nullptr);
 
 extern template std::optional<std::vector<CheckedInt>> SmallestBalance(const Matrix<CheckedInt>&,
                                                                        const SearchLimits&,
-                                                                       WorkBudget&, SearchGoal);
+                                                                       WorkBudget&, SearchGoal,
+                                                                       std::size_t*);
 extern template std::optional<std::vector<mpz_class>> SmallestBalance(const Matrix<mpz_class>&,
                                                                       const SearchLimits&,
-                                                                      WorkBudget&, SearchGoal);
+                                                                      WorkBudget&, SearchGoal,
+                                                                      std::size_t*);
 
 }  // namespace zentavir::balancer

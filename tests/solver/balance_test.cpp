@@ -522,5 +522,34 @@ TEST(OneWay, SyntheticReactionsOfEverySizeGetTheirBalance) {
     }
 }
 
+// The ways are counted alike whichever route found the balance: the cheap one-way route (from 12
+// species on), the walk, the exact lattice search, on machine words or on GMP's numbers.
+TEST(OtherWays, AreCountedAlikeOnEveryRoute) {
+    struct Case {
+        std::string text;
+        std::size_t ways;
+    };
+    const std::vector<Case> cases = {
+        {OneWayReaction(5, 1).text, 1},
+        {OneWayReaction(20, 2).text, 1},
+        {OneWayReaction(119, 3).text, 1},
+        {"O2+Fe+Al+Cr+Mn=FeO+Fe2O3+Fe3O4+Al2O3+Cr2O3+CrO3+MnO2", 7},
+        {AlkaneBurning(3), 2},
+        {AlkaneBurning(499999999), 2},
+        {HydrogenOxides(999999999, 999999997), 3},
+        {"((C1000000000)1000000000)10H2+O2=CO+CO2+H2O", 2},
+    };
+    for (const Case& c : cases) {
+        const OrRefusal<Reaction> read = ReadReaction(c.text);
+        ASSERT_TRUE(std::holds_alternative<Reaction>(read)) << c.text;
+        const auto outcome = Balance(std::get<Reaction>(read), {}, OtherWays::kFind);
+        ASSERT_TRUE(std::holds_alternative<Balanced>(outcome)) << c.text;
+        const Balanced& balanced = std::get<Balanced>(outcome);
+        EXPECT_EQ(balanced.ways, c.ways) << c.text;
+        EXPECT_EQ(balanced.other_way.size(), c.ways == 1 ? 0 : balanced.coefficients.size())
+            << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace zentavir::balancer
