@@ -56,6 +56,7 @@ constexpr std::string_view kHeatWords[] = {"heat", "q"};
 constexpr std::string_view kHeatUnits[] = {"кДж", "кдж", "kJ"};
 constexpr std::string_view kPerMole[] = {"/моль", "/mol"};
 constexpr std::string_view kDelta[] = {"Δ", "∆"};
+constexpr std::array<bool, 256> kDeltaFirstBytes = FirstBytesOf(kDelta);
 
 // Unwinds the reader from any depth; turned into the Refusal at the top.
 struct ReadFailure {
@@ -258,7 +259,9 @@ class Reader {
 
     std::size_t SeparatorLength() const {
         if (Peek() == '*' || Peek() == '.') return 1;
-        return text_.substr(at_).starts_with(kMiddleDot) ? kMiddleDot.size() : 0;
+        return Peek() == kMiddleDot[0] && text_.substr(at_).starts_with(kMiddleDot)
+                   ? kMiddleDot.size()
+                   : 0;
     }
 
     // The species with the character at `byte` replaced by `with`, for a hint.
@@ -415,6 +418,7 @@ class Reader {
             ++i;
             skip();
         }
+        if (!kDeltaFirstBytes[static_cast<unsigned char>(at(i))]) return 0;
         const std::size_t delta = OneOf(i, kDelta);
         if (delta == 0 || at(i + delta) != 'H') return 0;
         i += delta + 1;
