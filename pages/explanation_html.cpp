@@ -21,7 +21,7 @@ using namespace explain;
 constexpr std::string_view kMinus = "\u2212";
 
 // A state as written over a symbol: "+7", "−2", "0", "+8/3", with a true minus sign.
-std::string StateMarkup(const mpq_class& state) {
+std::string StateMarkup(const Fraction& state) {
     std::string text = StateText(state);
     if (!text.empty() && text[0] == '-') text.replace(0, 1, kMinus);
     return text;
@@ -126,7 +126,7 @@ void AppendEquationWithStates(std::string& out, const TypedBalance& balance,
 }
 
 // "2Cl" with the state over the symbol.
-void AppendAtoms(std::string& out, const mpz_class& atoms, int element, const mpq_class& state) {
+void AppendAtoms(std::string& out, const Whole& atoms, int element, const Fraction& state) {
     if (atoms != 1) out += atoms.get_str();
     out += "<ruby>";
     out += ElementSymbol(element);
@@ -251,7 +251,7 @@ void AppendHalfReactions(std::string& out, const HalfReactions& halves) {
         out += "<tr><td class=\"half\">";
         AppendHalfTerms(out, half.left);
         out += sgn(half.electrons) < 0 ? " " + std::string(kMinus) + " " : " + ";
-        out += mpz_class(abs(half.electrons)).get_str() + "e = ";
+        out += abs(half.electrons).get_str() + "e = ";
         AppendHalfTerms(out, half.right);
         out += "</td><td class=\"bar\">" + half.multiplier.get_str() + "</td></tr>";
     }

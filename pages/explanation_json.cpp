@@ -24,15 +24,20 @@ using namespace explain;
 
 // A quantity rounded to `digits` decimals, as a JSON number: the double nearest the decimal
 // text, which the writer gives back as that text (it writes the shortest that reads back).
+void Decimal(JsonWriter& json, const Fraction& value, int digits = 3) {
+    json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
+}
+
+// The same for the amounts, which are GMP's fractions.
 void Decimal(JsonWriter& json, const mpq_class& value, int digits = 3) {
     json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
 }
 
 // A whole number as a JSON integer where it fits 64 bits; anything else (a fraction, a number
 // past 64 bits) as its exact text, "12/5".
-void Exact(JsonWriter& json, const mpq_class& value) {
-    if (value.get_den() == 1 && value.get_num().fits_slong_p()) {
-        json.Integer(value.get_num().get_si());
+void Exact(JsonWriter& json, const Fraction& value) {
+    if (value.Small() && value.IsWhole()) {
+        json.Integer(value.SmallNumerator());
     } else {
         json.String(value.get_str());
     }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "balancer/reaction/elements.h"
 #include "balancer/explain/rational_text.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer::explain {
 namespace {
@@ -26,20 +27,19 @@ std::string PaddedTo(std::string text, std::size_t width) {
     return text;
 }
 
-std::string Count(const mpz_class& count) { return count == 1 ? "" : count.get_str(); }
+std::string Count(const Whole& count) { return count == 1 ? "" : count.get_str(); }
 
-std::string Atoms(int element, const mpz_class& atoms, const mpq_class& state) {
+std::string Atoms(int element, const Whole& atoms, const Fraction& state) {
     return Count(atoms) + std::string(ElementSymbol(element)) + "(" + StateText(state) + ")";
 }
 
-std::string Electrons(const mpq_class& electrons) { return electrons.get_str() + "e"; }
+std::string Electrons(const Fraction& electrons) { return electrons.get_str() + "e"; }
 
 // "электрон", "электрона", "электронов" as the number before it needs.
-std::string ElectronsWord(const mpq_class& count) {
-    if (count.get_den() != 1) return "электрона";
-    const mpz_class n = abs(count.get_num());
-    const unsigned long last_two = mpz_class(n % 100).get_ui();
-    const unsigned long last = last_two % 10;
+std::string ElectronsWord(const Fraction& count) {
+    if (!count.IsWhole()) return "электрона";
+    const std::int64_t last_two = (abs(count.Numerator()) % 100).SmallValue();
+    const std::int64_t last = last_two % 10;
     if (last_two >= 11 && last_two <= 14) return "электронов";
     if (last == 1) return "электрон";
     if (last >= 2 && last <= 4) return "электрона";
