@@ -76,9 +76,6 @@ Whole::Whole(const mpz_class& value) {
     }
 }
 
-Whole::Whole(const Whole& other)
-    : small_(other.small_), big_(other.big_ ? std::make_unique<mpz_class>(*other.big_) : nullptr) {}
-
 Whole& Whole::operator=(const Whole& other) {
     if (this != &other) {
         small_ = other.small_;
@@ -197,11 +194,6 @@ Fraction::Fraction(const mpq_class& value) : big_(std::make_unique<mpq_class>(va
     Settle();
 }
 
-Fraction::Fraction(const Fraction& other)
-    : num_(other.num_),
-      den_(other.den_),
-      big_(other.big_ ? std::make_unique<mpq_class>(*other.big_) : nullptr) {}
-
 Fraction& Fraction::operator=(const Fraction& other) {
     if (this != &other) {
         num_ = other.num_;
@@ -275,7 +267,7 @@ Whole Fraction::Denominator() const {
 
 bool Fraction::IsWhole() const { return big_ ? big_->get_den() == 1 : den_ == 1; }
 
-Fraction operator+(const Fraction& a, const Fraction& b) {
+Fraction Fraction::Add(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) {
         if (a.den_ == b.den_) return Reduced(Int128(a.num_) + b.num_, a.den_);
         return Reduced(Int128(a.num_) * b.den_ + Int128(b.num_) * a.den_, Int128(a.den_) * b.den_);
@@ -283,7 +275,7 @@ Fraction operator+(const Fraction& a, const Fraction& b) {
     return Fraction::FromBig(a.ToMpq() + b.ToMpq());
 }
 
-Fraction operator-(const Fraction& a, const Fraction& b) {
+Fraction Fraction::Subtract(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) {
         if (a.den_ == b.den_) return Reduced(Int128(a.num_) - b.num_, a.den_);
         return Reduced(Int128(a.num_) * b.den_ - Int128(b.num_) * a.den_, Int128(a.den_) * b.den_);
@@ -291,16 +283,14 @@ Fraction operator-(const Fraction& a, const Fraction& b) {
     return Fraction::FromBig(a.ToMpq() - b.ToMpq());
 }
 
-Fraction operator*(const Fraction& a, const Fraction& b) {
+Fraction Fraction::Multiply(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) {
-        if (a.den_ == 1 && b.den_ == 1) return Reduced(Int128(a.num_) * b.num_, 1);
         // Each numerator against the other's denominator first: the product is then in lowest
         // terms.
         const auto g1 =
             static_cast<std::int64_t>(std::gcd(WordMagnitude(a.num_), WordMagnitude(b.den_)));
         const auto g2 =
             static_cast<std::int64_t>(std::gcd(WordMagnitude(b.num_), WordMagnitude(a.den_)));
-        if (g1 == 0 || g2 == 0) return Fraction();  // a zero numerator
         return Reduced(Int128(a.num_ / g1) * (b.num_ / g2), Int128(a.den_ / g2) * (b.den_ / g1));
     }
     return Fraction::FromBig(a.ToMpq() * b.ToMpq());

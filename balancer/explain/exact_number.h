@@ -20,7 +20,9 @@ class Whole {
         if (value < kSmallest) Settle();
     }
     Whole(const mpz_class& value);  // NOLINT
-    Whole(const Whole& other);
+    Whole(const Whole& other) : small_(other.small_) {
+        if (other.big_) big_ = std::make_unique<mpz_class>(*other.big_);
+    }
     Whole(Whole&&) noexcept = default;
     Whole& operator=(const Whole& other);
     Whole& operator=(Whole&&) noexcept = default;
@@ -110,7 +112,9 @@ class Fraction {
     Fraction(const Whole& value);                                // NOLINT
     Fraction(const Whole& numerator, const Whole& denominator);  ///< throws on a zero denominator
     explicit Fraction(const mpq_class& value);
-    Fraction(const Fraction& other);
+    Fraction(const Fraction& other) : num_(other.num_), den_(other.den_) {
+        if (other.big_) big_ = std::make_unique<mpq_class>(*other.big_);
+    }
     Fraction(Fraction&&) noexcept = default;
     Fraction& operator=(const Fraction& other);
     Fraction& operator=(Fraction&&) noexcept = default;
@@ -126,9 +130,29 @@ class Fraction {
     std::int64_t SmallNumerator() const { return num_; }
     std::int64_t SmallDenominator() const { return den_; }
 
-    friend Fraction operator+(const Fraction& a, const Fraction& b);
-    friend Fraction operator-(const Fraction& a, const Fraction& b);
-    friend Fraction operator*(const Fraction& a, const Fraction& b);
+    // Whole numbers in words are added and multiplied here, to be inlined; the rest in the .cpp.
+    friend Fraction operator+(const Fraction& a, const Fraction& b) {
+        std::int64_t sum = 0;
+        if (a.WholeWord() && b.WholeWord() && !__builtin_add_overflow(a.num_, b.num_, &sum)) {
+            return Fraction(static_cast<long long>(sum));
+        }
+        return Add(a, b);
+    }
+    friend Fraction operator-(const Fraction& a, const Fraction& b) {
+        std::int64_t difference = 0;
+        if (a.WholeWord() && b.WholeWord() &&
+            !__builtin_sub_overflow(a.num_, b.num_, &difference)) {
+            return Fraction(static_cast<long long>(difference));
+        }
+        return Subtract(a, b);
+    }
+    friend Fraction operator*(const Fraction& a, const Fraction& b) {
+        std::int64_t product = 0;
+        if (a.WholeWord() && b.WholeWord() && !__builtin_mul_overflow(a.num_, b.num_, &product)) {
+            return Fraction(static_cast<long long>(product));
+        }
+        return Multiply(a, b);
+    }
     /// Throws std::domain_error on a zero divisor.
     friend Fraction operator/(const Fraction& a, const Fraction& b);
     Fraction operator-() const;
@@ -159,8 +183,12 @@ class Fraction {
     struct InLowestTerms {};
     Fraction(std::int64_t numerator, std::int64_t denominator, InLowestTerms)
         : num_(numerator), den_(denominator) {}
+    bool WholeWord() const { return big_ == nullptr && den_ == 1; }
     void Settle();
     static Fraction FromBig(mpq_class value);
+    static Fraction Add(const Fraction& a, const Fraction& b);
+    static Fraction Subtract(const Fraction& a, const Fraction& b);
+    static Fraction Multiply(const Fraction& a, const Fraction& b);
     static bool Equal(const Fraction& a, const Fraction& b);
     static std::strong_ordering Compare(const Fraction& a, const Fraction& b);
     static int BigSign(const Fraction& a);

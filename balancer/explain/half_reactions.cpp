@@ -32,18 +32,18 @@ Column ColumnOf(const Species& species) {
     return Column{CountAtoms(species.formula), species.charge, species.written, false};
 }
 
-// The species of the reaction that is `wanted`, with its name as written, or `wanted` itself.
-Column Named(const Reaction& reaction, Column wanted) {
-    for (const Species& species : reaction.species) {
-        const Column column = ColumnOf(species);
+// The species of the reaction (`species`, each species' column) that is `wanted`, with its name
+// as written, or `wanted` itself.
+Column Named(const std::vector<Column>& species, Column wanted) {
+    for (const Column& column : species) {
         if (SameSpecies(column, wanted)) return column;
     }
     return wanted;
 }
 
-bool Holds(const Reaction& reaction, const Column& wanted) {
-    return std::any_of(reaction.species.begin(), reaction.species.end(),
-                       [&](const Species& s) { return SameSpecies(ColumnOf(s), wanted); });
+bool Holds(const std::vector<Column>& species, const Column& wanted) {
+    return std::any_of(species.begin(), species.end(),
+                       [&](const Column& column) { return SameSpecies(column, wanted); });
 }
 
 // The one solution of m·x = 0 up to a factor, or none when there are none or many.
@@ -77,11 +77,11 @@ std::optional<std::vector<Fraction>> OnlySolution(std::vector<std::vector<Fracti
 
 // The half reaction of one row: its reactant and products, with water, the medium's ion and
 // electrons added where the atoms and the charge need them.
-std::optional<HalfReaction> HalfOf(const Reaction& reaction, const BalanceRow& row,
+std::optional<HalfReaction> HalfOf(const std::vector<Column>& species, const BalanceRow& row,
                                    const Column& water, const Column& ion) {
-    std::vector<Column> columns{ColumnOf(reaction.species[row.species])};
+    std::vector<Column> columns{species[row.species]};
     for (const std::size_t product : row.products) {
-        columns.push_back(ColumnOf(reaction.species[product]));
+        columns.push_back(species[product]);
         columns.back().right = true;
     }
     const std::size_t named = columns.size();
@@ -143,15 +143,20 @@ std::optional<HalfReactions> BalanceHalfReactions(const Reaction& reaction,
     const Column water{{{kHydrogen, 2}, {kOxygen, 1}}, 0, "H2O", false};
     const Column proton{{{kHydrogen, 1}}, 1, "H{+}", false};
     const Column hydroxide{{{kOxygen, 1}, {kHydrogen, 1}}, -1, "OH{-}", false};
-    const bool acid = Holds(reaction, proton);
-    const bool base = Holds(reaction, hydroxide);
-    if (!ionic || acid == base) return std::nullopt;
+    if (!ionic) return std::nullopt;
+    std::vector<Column> species;
+    species.reserve(reaction.species.size());
+    for (const Species& s : reaction.species) species.push_back(ColumnOf(s));
+    const bool acid = Holds(species, proton);
+    const bool base = Holds(species, hydroxide);
+    if (acid == base) return std::nullopt;
     HalfReactions halves;
     halves.medium = acid ? Medium::kAcid : Medium::kBase;
-    const Column ion = Named(reaction, acid ? proton : hydroxide);
+    const Column ion = Named(species, acid ? proton : hydroxide);
+    const Column water_named = Named(species, water);
     std::vector<Fraction> shares;
     for (const BalanceRow& row : balance.rows) {
-        auto half = HalfOf(reaction, row, Named(reaction, water), ion);
+        auto half = HalfOf(species, row, water_named, ion);
         if (!half) return std::nullopt;
         shares.push_back(row.electrons * row.multiplier / abs(half->electrons));
         halves.reactions.push_back(std::move(*half));
