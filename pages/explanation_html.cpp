@@ -3,8 +3,9 @@
 #include <gmpxx.h>
 
 #include <cstddef>
-#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "balancer/explain/amounts.h"
 #include "balancer/explain/given_quantity.h"
@@ -37,7 +38,7 @@ class StatesOver {
     std::string Next(int element) {
         for (const ElementState& state : states_.elements) {
             if (state.element != element) continue;
-            const std::size_t seen = seen_[element]++;
+            const std::size_t seen = Tally(seen_, element)++;
             if (!state.state) return "?";
             if (!state.groups.empty() && seen < state.groups.size() &&
                 Occurrences(element) == state.groups.size()) {
@@ -53,17 +54,25 @@ class StatesOver {
                 if (unit.element == 0) {
                     Count(unit.group);
                 } else {
-                    ++occurrences_[unit.element];
+                    ++Tally(occurrences_, unit.element);
                 }
             }
         }
     }
 
   private:
-    std::size_t Occurrences(int element) { return occurrences_[element]; }
+    // A species holds a few elements: a list searched from the start beats a tree.
+    using Tallies = std::vector<std::pair<int, std::size_t>>;
+    static std::size_t& Tally(Tallies& tallies, int element) {
+        for (auto& [e, n] : tallies) {
+            if (e == element) return n;
+        }
+        return tallies.emplace_back(element, 0).second;
+    }
+    std::size_t Occurrences(int element) { return Tally(occurrences_, element); }
     const SpeciesStates& states_;
-    std::map<int, std::size_t> seen_;
-    std::map<int, std::size_t> occurrences_;
+    Tallies seen_;
+    Tallies occurrences_;
 };
 
 void AppendUnitsWithStates(std::string& out, const std::vector<Part>& parts, StatesOver& over,
