@@ -25,12 +25,12 @@ using namespace explain;
 // A quantity rounded to `digits` decimals, as a JSON number: the double nearest the decimal
 // text, which the writer gives back as that text (it writes the shortest that reads back).
 void Decimal(JsonWriter& json, const Fraction& value, int digits = 3) {
-    json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
+    json.Decimal(DecimalText(value, digits));
 }
 
 // The same for the amounts, which are GMP's fractions.
 void Decimal(JsonWriter& json, const mpq_class& value, int digits = 3) {
-    json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
+    json.Decimal(DecimalText(value, digits));
 }
 
 // A whole number as a JSON integer where it fits 64 bits; anything else (a fraction, a number
