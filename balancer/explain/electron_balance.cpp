@@ -110,7 +110,10 @@ class BalanceMaker {
     // Pairs the element's atoms on the left with those on the right, both in order of state:
     // in one dimension that pairing makes the total change smallest.
     void MatchElement(int element) {
-        std::vector<Occurrence> left, right;
+        std::vector<Occurrence>& left = left_;
+        std::vector<Occurrence>& right = right_;
+        left.clear();
+        right.clear();
         for (std::size_t i = 0; i < states_.size(); ++i) {
             for (const ElementState& e : states_[i].elements) {
                 if (e.element != element) continue;
@@ -295,6 +298,9 @@ class BalanceMaker {
     const std::vector<Whole>& coefficients_;
     const std::vector<SpeciesStates>& states_;
     std::vector<StateChange> changes_;
+    // Each element's atoms on either side, kept from one element to the next.
+    std::vector<Occurrence> left_;
+    std::vector<Occurrence> right_;
 };
 
 }  // namespace

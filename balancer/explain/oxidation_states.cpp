@@ -59,6 +59,7 @@ std::optional<ReadingStates> StatesOfPieces(const PieceReading& reading, std::si
         charge[reading.remainder[part]] = left[part] / remainder.multiplicity;
     }
     std::vector<PieceStates> states;
+    states.reserve(reading.pieces.size());
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
         states.push_back(
             StatesInPiece(reading.pieces[i].atoms, charge[i], reading.pieces.size() > 1));
@@ -202,9 +203,10 @@ SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCoun
         states = StatesOfPieces(reading, 0);
     }
     result.elements.reserve(totals.size());
+    std::vector<Entry> entries;  // kept from one element to the next: one heap block in all
     for (const AtomCount& total : totals) {
         ElementState element{total.element, total.atoms, std::nullopt, {}};
-        std::vector<Entry> entries;
+        entries.clear();
         bool open = !states.has_value();
         for (std::size_t i = 0; states && i < reading.pieces.size(); ++i) {
             const Piece& piece = reading.pieces[i];
