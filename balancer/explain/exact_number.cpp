@@ -296,7 +296,7 @@ Fraction Fraction::Multiply(const Fraction& a, const Fraction& b) {
     return Fraction::FromBig(a.ToMpq() * b.ToMpq());
 }
 
-Fraction operator/(const Fraction& a, const Fraction& b) {
+Fraction Fraction::Divide(const Fraction& a, const Fraction& b) {
     if (sgn(b) == 0) ZeroDivisor();
     if (a.Small() && b.Small()) {
         const Fraction reciprocal(b.num_ < 0 ? -b.den_ : b.den_, b.num_ < 0 ? -b.num_ : b.num_,

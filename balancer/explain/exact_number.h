@@ -154,7 +154,13 @@ class Fraction {
         return Multiply(a, b);
     }
     /// Throws std::domain_error on a zero divisor.
-    friend Fraction operator/(const Fraction& a, const Fraction& b);
+    friend Fraction operator/(const Fraction& a, const Fraction& b) {
+        // A whole number divided by one of its divisors, as most states are.
+        if (a.WholeWord() && b.WholeWord() && b.num_ != 0 && a.num_ % b.num_ == 0) {
+            return Fraction(static_cast<long long>(a.num_ / b.num_));
+        }
+        return Divide(a, b);
+    }
     Fraction operator-() const;
     Fraction& operator+=(const Fraction& b) { return *this = *this + b; }
     Fraction& operator-=(const Fraction& b) { return *this = *this - b; }
@@ -189,6 +195,7 @@ class Fraction {
     static Fraction Add(const Fraction& a, const Fraction& b);
     static Fraction Subtract(const Fraction& a, const Fraction& b);
     static Fraction Multiply(const Fraction& a, const Fraction& b);
+    static Fraction Divide(const Fraction& a, const Fraction& b);
     static bool Equal(const Fraction& a, const Fraction& b);
     static std::strong_ordering Compare(const Fraction& a, const Fraction& b);
     static int BigSign(const Fraction& a);
