@@ -12,11 +12,11 @@
 #include <string_view>
 #include <variant>
 
-#include "balancer/solver/balance.h"
 #include "balancer/explain/amounts.h"
 #include "balancer/explain/balance_text.h"
 #include "balancer/explain/explain.h"
 #include "balancer/reaction/read_reaction.h"
+#include "balancer/solver/balance.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -30,10 +30,10 @@ void CheckStates(const Reaction& reaction, const Explanation& explanation) {
         if (reaction.species[i].formula.empty() || !states.Determined()) continue;  // e
         mpq_class sum = 0;
         for (const ElementState& element : states.elements) {
-            sum += *element.state * element.atoms;
+            sum += element.state->ToMpq() * element.atoms.ToMpz();
             mpz_class in_groups = 0;
-            for (const GroupState& group : element.groups) in_groups += group.atoms;
-            FUZZ_CHECK(element.groups.empty() || in_groups == element.atoms);
+            for (const GroupState& group : element.groups) in_groups += group.atoms.ToMpz();
+            FUZZ_CHECK(element.groups.empty() || in_groups == element.atoms.ToMpz());
         }
         FUZZ_CHECK(sum == reaction.species[i].charge);
     }
@@ -45,13 +45,13 @@ void CheckRedox(const Reaction& reaction, const ElectronBalance& balance) {
     mpq_class given = 0, taken = 0, up = 0, down = 0;
     for (const BalanceRow& row : balance.rows) {
         FUZZ_CHECK(row.multiplier > 0 && row.electrons > 0);
-        (row.oxidation ? given : taken) += row.electrons * row.multiplier;
+        (row.oxidation ? given : taken) += row.electrons.ToMpq() * row.multiplier.ToMpz();
     }
     for (const StateChange& change : balance.oxidized)
-        up += (change.to - change.from) * change.atoms;
+        up += (change.to.ToMpq() - change.from.ToMpq()) * change.atoms.ToMpz();
     for (const StateChange& change : balance.reduced)
-        down += (change.from - change.to) * change.atoms;
-    FUZZ_CHECK(balance.electrons == std::max(up, down));
+        down += (change.from.ToMpq() - change.to.ToMpq()) * change.atoms.ToMpz();
+    FUZZ_CHECK(balance.electrons.ToMpq() == std::max(up, down));
     if (!with_electrons) {
         FUZZ_CHECK(given == taken);
         FUZZ_CHECK(up == down);

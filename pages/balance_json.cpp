@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -39,7 +40,7 @@ void WholeString(JsonWriter& json, const mpz_class& value) {
 // "atoms": the count of each element in one formula unit, keyed by its symbol.
 void AtomsField(JsonWriter& json, const Species& species) {
     const std::vector<explain::AtomCount> counts = explain::CountAtoms(species.formula);
-    std::vector<std::pair<std::string_view, const mpz_class*>> by_symbol;
+    std::vector<std::pair<std::string_view, const explain::Whole*>> by_symbol;
     by_symbol.reserve(counts.size());
     for (const explain::AtomCount& count : counts) {
         by_symbol.emplace_back(ElementSymbol(count.element), &count.atoms);
@@ -48,7 +49,13 @@ void AtomsField(JsonWriter& json, const Species& species) {
     json.Key("atoms").BeginObject();
     for (const auto& [symbol, count] : by_symbol) {
         json.Key(symbol);
-        WholeString(json, *count);
+        if (count->Small()) {
+            char digits[24];
+            const std::int64_t value = count->SmallValue();
+            json.String({digits, std::to_chars(digits, digits + sizeof digits, value).ptr});
+        } else {
+            json.String(count->get_str());
+        }
     }
     json.EndObject();
 }

@@ -2,9 +2,12 @@
 
 #include <gmpxx.h>
 
+#include <charconv>
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "balancer/explain/amounts.h"
 #include "balancer/explain/given_quantity.h"
@@ -19,9 +22,10 @@ namespace {
 using namespace explain;
 
 constexpr std::string_view kMinus = "\u2212";
+constexpr std::string_view kSpacedMinus = " \u2212 ";
 
 // A state as written over a symbol: "+7", "−2", "0", "+8/3", with a true minus sign.
-std::string StateMarkup(const mpq_class& state) {
+std::string StateMarkup(const Fraction& state) {
     std::string text = StateText(state);
     if (!text.empty() && text[0] == '-') text.replace(0, 1, kMinus);
     return text;
@@ -37,7 +41,7 @@ class StatesOver {
     std::string Next(int element) {
         for (const ElementState& state : states_.elements) {
             if (state.element != element) continue;
-            const std::size_t seen = seen_[element]++;
+            const std::size_t seen = Tally(seen_, element)++;
             if (!state.state) return "?";
             if (!state.groups.empty() && seen < state.groups.size() &&
                 Occurrences(element) == state.groups.size()) {
@@ -53,18 +57,37 @@ class StatesOver {
                 if (unit.element == 0) {
                     Count(unit.group);
                 } else {
-                    ++occurrences_[unit.element];
+                    ++Tally(occurrences_, unit.element);
                 }
             }
         }
     }
 
   private:
-    std::size_t Occurrences(int element) { return occurrences_[element]; }
+    // A species holds a few elements: a list searched from the start beats a tree.
+    using Tallies = std::vector<std::pair<int, std::size_t>>;
+    static std::size_t& Tally(Tallies& tallies, int element) {
+        for (auto& [e, n] : tallies) {
+            if (e == element) return n;
+        }
+        return tallies.emplace_back(element, 0).second;
+    }
+    std::size_t Occurrences(int element) { return Tally(occurrences_, element); }
     const SpeciesStates& states_;
-    std::map<int, std::size_t> seen_;
-    std::map<int, std::size_t> occurrences_;
+    Tallies seen_;
+    Tallies occurrences_;
 };
+
+void AppendNumber(std::string& out, std::uint64_t n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+void AppendSubscript(std::string& out, std::uint32_t count) {
+    out += "<sub>";
+    AppendNumber(out, count);
+    out += "</sub>";
+}
 
 void AppendUnitsWithStates(std::string& out, const std::vector<Part>& parts, StatesOver& over,
                            bool top) {
@@ -84,9 +107,9 @@ void AppendUnitsWithStates(std::string& out, const std::vector<Part>& parts, Sta
                 out += over.Next(unit.element);
                 out += "</rt></ruby>";
             }
-            if (unit.count != 1) out += "<sub>" + std::to_string(unit.count) + "</sub>";
+            if (unit.count != 1) AppendSubscript(out, unit.count);
         }
-        if (!top && part.count != 1) out += "<sub>" + std::to_string(part.count) + "</sub>";
+        if (!top && part.count != 1) AppendSubscript(out, part.count);
     }
 }
 
@@ -126,11 +149,13 @@ void AppendEquationWithStates(std::string& out, const TypedBalance& balance,
 }
 
 // "2Cl" with the state over the symbol.
-void AppendAtoms(std::string& out, const mpz_class& atoms, int element, const mpq_class& state) {
+void AppendAtoms(std::string& out, const Whole& atoms, int element, const Fraction& state) {
     if (atoms != 1) out += atoms.get_str();
     out += "<ruby>";
     out += ElementSymbol(element);
-    out += "<rt>" + StateMarkup(state) + "</rt></ruby>";
+    out += "<rt>";
+    out += StateMarkup(state);
+    out += "</rt></ruby>";
 }
 
 // A plain formula as HTML: digits as subscripts, a charge in braces as a superscript:
@@ -156,8 +181,14 @@ void AppendFormulaText(std::string& out, std::string_view formula) {
             }
             out += "</sub>";
         } else {
-            AppendEscaped(out, formula.substr(at, 1));
-            ++at;
+            // Letters, brackets and the like up to the next charge or count, in one piece.
+            std::size_t end = at + 1;
+            while (end < formula.size() && formula[end] != '{' &&
+                   !(formula[end] >= '0' && formula[end] <= '9')) {
+                ++end;
+            }
+            AppendEscaped(out, formula.substr(at, end - at));
+            at = end;
         }
     }
 }
@@ -174,7 +205,9 @@ void AppendRowSide(std::string& out, const BalanceRow& row, bool from) {
         // A simple substance: its formula, the state over its first symbol.
         out += "<ruby>";
         AppendFormulaText(out, simple);
-        out += "<rt>" + StateMarkup(from ? row.terms[0].from : row.terms[0].to) + "</rt></ruby>";
+        out += "<rt>";
+        out += StateMarkup(from ? row.terms[0].from : row.terms[0].to);
+        out += "</rt></ruby>";
         return;
     }
     for (std::size_t t = 0; t < row.terms.size(); ++t) {
@@ -191,15 +224,21 @@ void AppendElectronBalance(std::string& out, const Reaction& reaction,
         const BalanceRow& row = balance.rows[r];
         out += "<tr><td class=\"half\">";
         AppendRowSide(out, row, true);
-        out += row.oxidation ? " " + std::string(kMinus) + " " : " + ";
-        out += row.electrons.get_str() + "e \u2192 ";
+        out += row.oxidation ? kSpacedMinus : " + ";
+        out += row.electrons.get_str();
+        out += "e \u2192 ";
         AppendRowSide(out, row, false);
         out += "</td>";
         if (r == 0) {
-            out += "<td class=\"bar lcm\" rowspan=\"" + std::to_string(balance.rows.size()) +
-                   "\">" + balance.common_multiple.get_str() + "</td>";
+            out += "<td class=\"bar lcm\" rowspan=\"";
+            AppendNumber(out, balance.rows.size());
+            out += "\">";
+            out += balance.common_multiple.get_str();
+            out += "</td>";
         }
-        out += "<td class=\"bar\">" + row.multiplier.get_str() + "</td><td class=\"role\">";
+        out += "<td class=\"bar\">";
+        out += row.multiplier.get_str();
+        out += "</td><td class=\"role\">";
         out += row.oxidation ? "окисление" : "восстановление";
         out += "</td></tr>";
     }
@@ -232,7 +271,9 @@ void AppendElectronBalance(std::string& out, const Reaction& reaction,
             out += "Полуреакция, записанная с электронами";
             break;
     }
-    out += "; уравнение передаёт " + balance.electrons.get_str() + " e.</p>";
+    out += "; уравнение передаёт ";
+    out += balance.electrons.get_str();
+    out += " e.</p>";
 }
 
 void AppendHalfTerms(std::string& out, const std::vector<HalfTerm>& terms) {
@@ -250,10 +291,13 @@ void AppendHalfReactions(std::string& out, const HalfReactions& halves) {
     for (const HalfReaction& half : halves.reactions) {
         out += "<tr><td class=\"half\">";
         AppendHalfTerms(out, half.left);
-        out += sgn(half.electrons) < 0 ? " " + std::string(kMinus) + " " : " + ";
-        out += mpz_class(abs(half.electrons)).get_str() + "e = ";
+        out += sgn(half.electrons) < 0 ? kSpacedMinus : " + ";
+        out += abs(half.electrons).get_str();
+        out += "e = ";
         AppendHalfTerms(out, half.right);
-        out += "</td><td class=\"bar\">" + half.multiplier.get_str() + "</td></tr>";
+        out += "</td><td class=\"bar\">";
+        out += half.multiplier.get_str();
+        out += "</td></tr>";
     }
     out += "</table></div>";
 }
@@ -264,11 +308,15 @@ void AppendMasses(std::string& out, const Reaction& reaction, const Explanation&
         if (reaction.species[j].formula.empty()) continue;  // the electron
         out += "<li>M(";
         AppendSpeciesName(out, reaction.species[j]);
-        out +=
-            ") = " + DecimalText(explanation.species[j].molar_mass.grams_per_mole) + " г/моль</li>";
+        out += ") = ";
+        out += DecimalText(explanation.species[j].molar_mass.grams_per_mole);
+        out += " г/моль</li>";
     }
-    out += "</ul><p>Масса исходных веществ " + DecimalText(explanation.mass_balance.left) +
-           " г, продуктов " + DecimalText(explanation.mass_balance.right) + " г: ";
+    out += "</ul><p>Масса исходных веществ ";
+    out += DecimalText(explanation.mass_balance.left);
+    out += " г, продуктов ";
+    out += DecimalText(explanation.mass_balance.right);
+    out += " г: ";
     out += explanation.mass_balance.Equal() ? "поровну." : "не поровну.";
     out += "</p>";
 }

@@ -24,15 +24,20 @@ using namespace explain;
 
 // A quantity rounded to `digits` decimals, as a JSON number: the double nearest the decimal
 // text, which the writer gives back as that text (it writes the shortest that reads back).
+void Decimal(JsonWriter& json, const Fraction& value, int digits = 3) {
+    json.Decimal(DecimalText(value, digits));
+}
+
+// The same for the amounts, which are GMP's fractions.
 void Decimal(JsonWriter& json, const mpq_class& value, int digits = 3) {
-    json.Number(std::strtod(DecimalText(value, digits).c_str(), nullptr));
+    json.Decimal(DecimalText(value, digits));
 }
 
 // A whole number as a JSON integer where it fits 64 bits; anything else (a fraction, a number
 // past 64 bits) as its exact text, "12/5".
-void Exact(JsonWriter& json, const mpq_class& value) {
-    if (value.get_den() == 1 && value.get_num().fits_slong_p()) {
-        json.Integer(value.get_num().get_si());
+void Exact(JsonWriter& json, const Fraction& value) {
+    if (value.Small() && value.IsWhole()) {
+        json.Integer(value.SmallNumerator());
     } else {
         json.String(value.get_str());
     }
@@ -95,7 +100,17 @@ void StatesByGroupField(JsonWriter& json, const std::vector<const ElementState*>
     json.EndObject();
 }
 
-void Changes(JsonWriter& json, const Reaction& reaction, const std::vector<StateChange>& changes) {
+// Each species' plain formula, written once for the many places of an answer that name it.
+using Formulas = std::vector<std::string>;
+
+Formulas FormulasOf(const Reaction& reaction) {
+    Formulas formulas;
+    formulas.reserve(reaction.species.size());
+    for (const Species& species : reaction.species) formulas.push_back(FormulaOf(species));
+    return formulas;
+}
+
+void Changes(JsonWriter& json, const Formulas& formulas, const std::vector<StateChange>& changes) {
     json.BeginArray();
     for (const StateChange& change : changes) {
         json.BeginObject();
@@ -103,23 +118,23 @@ void Changes(JsonWriter& json, const Reaction& reaction, const std::vector<State
         json.Key("element").String(ElementSymbol(change.element));
         json.Key("from").String(StateText(change.from));
         if (!change.from_group.empty()) json.Key("group").String(change.from_group);
-        json.Key("species").String(FormulaOf(reaction.species[change.from_species]));
+        json.Key("species").String(formulas[change.from_species]);
         json.Key("to").String(StateText(change.to));
         json.Key("to_species").BeginArray();
-        for (const std::size_t j : change.to_species) json.String(FormulaOf(reaction.species[j]));
+        for (const std::size_t j : change.to_species) json.String(formulas[j]);
         json.EndArray();
         json.EndObject();
     }
     json.EndArray();
 }
 
-void Names(JsonWriter& json, const Reaction& reaction, const std::vector<std::size_t>& which) {
+void Names(JsonWriter& json, const Formulas& formulas, const std::vector<std::size_t>& which) {
     json.BeginArray();
-    for (const std::size_t j : which) json.String(FormulaOf(reaction.species[j]));
+    for (const std::size_t j : which) json.String(formulas[j]);
     json.EndArray();
 }
 
-void BalanceRows(JsonWriter& json, const Reaction& reaction, const ElectronBalance& balance) {
+void BalanceRows(JsonWriter& json, const Formulas& formulas, const ElectronBalance& balance) {
     json.BeginArray();
     for (const BalanceRow& row : balance.rows) {
         json.BeginObject();
@@ -127,7 +142,7 @@ void BalanceRows(JsonWriter& json, const Reaction& reaction, const ElectronBalan
         Exact(json, row.electrons);
         json.Key("multiplier").String(row.multiplier.get_str());
         json.Key("oxidation").Bool(row.oxidation);
-        json.Key("species").String(FormulaOf(reaction.species[row.species]));
+        json.Key("species").String(formulas[row.species]);
         json.Key("text").String(BalanceRowText(row));
         json.EndObject();
     }
@@ -152,9 +167,10 @@ void HalfReactionsJson(JsonWriter& json, const Explanation& explanation) {
 
 void RedoxJson(JsonWriter& json, const Reaction& reaction, const Explanation& explanation) {
     const ElectronBalance& balance = *explanation.redox;
+    const Formulas formulas = FormulasOf(reaction);
     json.BeginObject();
     json.Key("balance");
-    BalanceRows(json, reaction, balance);
+    BalanceRows(json, formulas, balance);
     json.Key("common_multiple");
     Exact(json, balance.common_multiple);
     json.Key("electrons");
@@ -169,13 +185,13 @@ void RedoxJson(JsonWriter& json, const Reaction& reaction, const Explanation& ex
         json.Null();
     }
     json.Key("oxidized");
-    Changes(json, reaction, balance.oxidized);
+    Changes(json, formulas, balance.oxidized);
     json.Key("oxidizing_agents");
-    Names(json, reaction, balance.oxidizing_agents);
+    Names(json, formulas, balance.oxidizing_agents);
     json.Key("reduced");
-    Changes(json, reaction, balance.reduced);
+    Changes(json, formulas, balance.reduced);
     json.Key("reducing_agents");
-    Names(json, reaction, balance.reducing_agents);
+    Names(json, formulas, balance.reducing_agents);
     json.EndObject();
 }
 

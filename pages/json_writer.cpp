@@ -2,8 +2,10 @@
 
 #include "pages/utf8_sequence.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -150,6 +152,44 @@ void AppendJsonNumber(std::string& out, double value) {
     }
 }
 
+bool AppendJsonDecimal(std::string& out, std::string_view decimal) {
+    const bool negative = !decimal.empty() && decimal.front() == '-';
+    const std::string_view digits = decimal.substr(negative ? 1 : 0);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const auto all_digits = [](std::string_view run) {
+        return std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || !all_digits(whole) || (whole.size() > 1 && whole.front() == '0') ||
+        (point != std::string_view::npos && fraction.empty()) || !all_digits(fraction)) {
+        return false;
+    }
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    // A decimal of at most 15 significant digits reads back from the double nearest it, so it is
+    // that double's shortest text; with at most 15 places before the point, and from 0.0001 on,
+    // the writer lays such a double out in plain decimals. (Zeros ending the whole part are counted
+    // too: an overcount only sends a number the long way.)
+    std::size_t significant = whole.size() + fraction.size();
+    if (whole == "0") {
+        const std::size_t first = fraction.find_first_not_of('0');
+        significant = first == std::string_view::npos ? 0 : fraction.size() - first;
+        // Below 0.0001 the writer takes the exponent form ("1e-05").
+        if (first != std::string_view::npos && first >= 4) return false;
+    }
+    if (whole.size() > 15 || significant > 15) return false;
+    if (negative) out += '-';
+    out += whole;
+    out += '.';
+    if (fraction.empty()) {
+        out += '0';
+    } else {
+        out += fraction;
+    }
+    return true;
+}
+
 void JsonWriter::Integer(long long value) {
     Separate();
     char digits[24];
@@ -160,6 +200,12 @@ void JsonWriter::Integer(long long value) {
 void JsonWriter::Number(double value) {
     Separate();
     AppendJsonNumber(out_, value);
+}
+
+void JsonWriter::Decimal(std::string_view decimal) {
+    Separate();
+    if (AppendJsonDecimal(out_, decimal)) return;
+    AppendJsonNumber(out_, std::strtod(std::string(decimal).c_str(), nullptr));
 }
 
 void JsonWriter::Bool(bool value) {

@@ -16,6 +16,13 @@ void AppendJsonString(std::string& out, std::string_view text);
 /// "158.034", "1e+16"); anything else as null.
 void AppendJsonNumber(std::string& out, double value);
 
+/// Appends the number of a decimal text ("-18.015", "2.000", "0.500") as AppendJsonNumber writes
+/// the double nearest it ("-18.015", "2.0", "0.5"), without that double, and returns true; where
+/// that text might differ (more than 15 significant digits or 15 before the point, or anything
+/// but an optional "-", digits, and a point with digits after it) appends nothing and returns
+/// false.
+bool AppendJsonDecimal(std::string& out, std::string_view decimal);
+
 /// Writes JSON text straight into a string, with no tree built first: values, and keys inside
 /// objects, in the order they are given, with the commas between them and no spaces. It does not
 /// sort keys: every object of the API is written with its keys in byte order, as clients have
@@ -44,6 +51,9 @@ class JsonWriter {
     }
     void Integer(long long value);
     void Number(double value);
+    /// A number given as a decimal text ("158.034"), written as Number writes the double nearest
+    /// it.
+    void Decimal(std::string_view decimal);
     void Bool(bool value);
     void Null();
 

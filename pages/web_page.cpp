@@ -158,7 +158,8 @@ void AppendReducedNote(std::string& out, const Reduced& reduced) {
 PageAnswer WebPage(std::string_view typed, const OrRefusal<TypedBalance>& answer,
                    const std::vector<std::string>& given) {
     std::string out;
-    out.reserve(8192);
+    // The fixed examples and guide, and room for an answer with its «Решение».
+    out.reserve(ExamplesAndGuide().size() + 12288);
     std::optional<BalanceOutcome> outcome = BalanceOutcome::kBalanced;
     if (const auto* refusal = std::get_if<Refusal>(&answer)) {
         outcome = OutcomeOf(*refusal);

@@ -16,8 +16,11 @@ AmountsResult Amounts(const Reaction& reaction, const std::vector<mpz_class>& co
     if (given.empty() || given.size() > 2) {
         Refuse("дайте массу или количество одного вещества или двух исходных веществ");
     }
-    std::vector<MolarMass> masses;
-    for (const Species& species : reaction.species) masses.push_back(MolarMassOf(species));
+    // Amounts divide by what is typed, so they are worked out with GMP's fractions throughout.
+    std::vector<mpq_class> grams_per_mole;
+    for (const Species& species : reaction.species) {
+        grams_per_mole.push_back(MolarMassOf(species).grams_per_mole.ToMpq());
+    }
     std::vector<mpq_class> moles;
     for (const GivenQuantity& g : given) {
         if (g.species >= count) {
@@ -26,10 +29,10 @@ AmountsResult Amounts(const Reaction& reaction, const std::vector<mpz_class>& co
         if (sgn(g.value) <= 0) Refuse("масса и количество вещества должны быть больше нуля");
         if (sgn(coefficients[g.species]) <= 0) Refuse("коэффициенты должны быть больше нуля");
         if (g.unit == QuantityUnit::kGrams) {
-            if (sgn(masses[g.species].grams_per_mole) == 0) {
+            if (sgn(grams_per_mole[g.species]) == 0) {
                 Refuse("массу электрона в расчёте не учитывают: дайте количество вещества");
             }
-            moles.push_back(g.value / masses[g.species].grams_per_mole);
+            moles.push_back(g.value / grams_per_mole[g.species]);
         } else {
             moles.push_back(g.value);
         }
@@ -53,14 +56,14 @@ AmountsResult Amounts(const Reaction& reaction, const std::vector<mpz_class>& co
     for (std::size_t i = 0; i < count; ++i) {
         SpeciesAmount amount;
         amount.moles = result.extent * coefficients[i];
-        amount.grams = amount.moles * masses[i].grams_per_mole;
+        amount.grams = amount.moles * grams_per_mole[i];
         result.species.push_back(amount);
     }
     for (std::size_t k = 0; k < given.size(); ++k) {
         SpeciesAmount& amount = result.species[given[k].species];
         amount.given = true;
         amount.excess_moles = moles[k] - amount.moles;
-        amount.excess_grams = amount.excess_moles * masses[given[k].species].grams_per_mole;
+        amount.excess_grams = amount.excess_moles * grams_per_mole[given[k].species];
     }
     return result;
 }

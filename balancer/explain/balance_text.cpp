@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "balancer/reaction/elements.h"
 #include "balancer/explain/rational_text.h"
+#include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer::explain {
 namespace {
@@ -26,20 +27,36 @@ std::string PaddedTo(std::string text, std::size_t width) {
     return text;
 }
 
-std::string Count(const mpz_class& count) { return count == 1 ? "" : count.get_str(); }
-
-std::string Atoms(int element, const mpz_class& atoms, const mpq_class& state) {
-    return Count(atoms) + std::string(ElementSymbol(element)) + "(" + StateText(state) + ")";
+void AppendCount(std::string& out, const Whole& count) {
+    if (count != 1) out += count.get_str();
 }
 
-std::string Electrons(const mpq_class& electrons) { return electrons.get_str() + "e"; }
+// "2Cl(-1)"
+void AppendAtoms(std::string& out, int element, const Whole& atoms, const Fraction& state) {
+    AppendCount(out, atoms);
+    out += ElementSymbol(element);
+    out += '(';
+    out += StateText(state);
+    out += ')';
+}
+
+// " − 5e → ", " + 1e = ": the sign, the electrons and what follows them.
+void AppendElectrons(std::string& out, bool given_up, const Fraction& electrons,
+                     std::string_view then) {
+    out += ' ';
+    out += given_up ? kMinus : "+";
+    out += ' ';
+    out += electrons.get_str();
+    out += "e ";
+    out += then;
+    out += ' ';
+}
 
 // "электрон", "электрона", "электронов" as the number before it needs.
-std::string ElectronsWord(const mpq_class& count) {
-    if (count.get_den() != 1) return "электрона";
-    const mpz_class n = abs(count.get_num());
-    const unsigned long last_two = mpz_class(n % 100).get_ui();
-    const unsigned long last = last_two % 10;
+std::string ElectronsWord(const Fraction& count) {
+    if (!count.IsWhole()) return "электрона";
+    const std::int64_t last_two = (abs(count.Numerator()) % 100).SmallValue();
+    const std::int64_t last = last_two % 10;
     if (last_two >= 11 && last_two <= 14) return "электронов";
     if (last == 1) return "электрон";
     if (last >= 2 && last <= 4) return "электрона";
@@ -62,13 +79,12 @@ std::string KindText(RedoxKind kind) {
     return {};
 }
 
-std::string Terms(const std::vector<HalfTerm>& terms) {
-    std::string text;
-    for (const HalfTerm& term : terms) {
-        if (!text.empty()) text += " + ";
-        text += Count(term.coefficient) + term.species;
+void AppendTerms(std::string& out, const std::vector<HalfTerm>& terms) {
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        if (k > 0) out += " + ";
+        AppendCount(out, terms[k].coefficient);
+        out += terms[k].species;
     }
-    return text;
 }
 
 // Lines of cells, each column but the last padded to its widest cell, set off by "| ": the
@@ -99,26 +115,37 @@ std::string Table(const std::vector<std::vector<std::string>>& lines) {
 }  // namespace
 
 std::string BalanceRowText(const BalanceRow& row) {
-    std::string from, to;
-    for (const BalanceTerm& term : row.terms) {
-        if (!from.empty()) {
-            from += " + ";
-            to += " + ";
+    // One side of the row: a simple substance stands for its atoms (Cl2(0)), else each term.
+    const auto append_side = [&row](std::string& out, bool from) {
+        const std::string& simple = from ? row.simple_from : row.simple_to;
+        if (!simple.empty()) {
+            out += simple;
+            out += '(';
+            out += StateText(from ? row.terms[0].from : row.terms[0].to);
+            out += ')';
+            return;
         }
-        from += Atoms(term.element, term.atoms, term.from);
-        to += Atoms(term.element, term.atoms, term.to);
-    }
-    if (!row.simple_from.empty()) from = row.simple_from + "(" + StateText(row.terms[0].from) + ")";
-    if (!row.simple_to.empty()) to = row.simple_to + "(" + StateText(row.terms[0].to) + ")";
-    const std::string sign = row.oxidation ? std::string(kMinus) : "+";
-    return from + " " + sign + " " + Electrons(row.electrons) + " " + std::string(kArrow) + " " +
-           to;
+        for (std::size_t t = 0; t < row.terms.size(); ++t) {
+            if (t > 0) out += " + ";
+            const BalanceTerm& term = row.terms[t];
+            AppendAtoms(out, term.element, term.atoms, from ? term.from : term.to);
+        }
+    };
+    std::string text;
+    text.reserve(64);
+    append_side(text, true);
+    AppendElectrons(text, row.oxidation, row.electrons, kArrow);
+    append_side(text, false);
+    return text;
 }
 
 std::string HalfReactionText(const HalfReaction& half) {
-    const std::string sign = sgn(half.electrons) < 0 ? std::string(kMinus) : "+";
-    return Terms(half.left) + " " + sign + " " + Electrons(abs(half.electrons)) + " = " +
-           Terms(half.right);
+    std::string text;
+    text.reserve(64);
+    AppendTerms(text, half.left);
+    AppendElectrons(text, sgn(half.electrons) < 0, abs(half.electrons), "=");
+    AppendTerms(text, half.right);
+    return text;
 }
 
 std::string StatesText(const SpeciesStates& states) {

@@ -13,16 +13,16 @@ namespace {
 // Atoms of an element in one state in one species: all of them in the equation. Points into
 // the species' states, which outlive it: a copied fraction or name costs a heap block.
 struct Occurrence {
-    const mpq_class* state;
+    const Fraction* state;
     std::size_t species = 0;
     std::string_view group;
-    mpz_class count;  // in the equation: coefficient × the atoms in one formula unit
+    Whole count;  // in the equation: coefficient × the atoms in one formula unit
 };
 
 // Adds to `side` where the element's atoms are in species `species`: one occurrence for the
 // element's state, or one per group where its groups differ.
 void AddOccurrences(std::vector<Occurrence>& side, const ElementState& element, std::size_t species,
-                    const mpz_class& coefficient) {
+                    const Whole& coefficient) {
     if (element.groups.empty()) {
         side.push_back(Occurrence{&*element.state, species, {}, coefficient * element.atoms});
         return;
@@ -33,34 +33,28 @@ void AddOccurrences(std::vector<Occurrence>& side, const ElementState& element, 
 }
 
 bool Before(const Occurrence& a, const Occurrence& b) {
-    const int by_state = cmp(*a.state, *b.state);
-    return by_state != 0 ? by_state < 0 : a.species < b.species;
+    if (*a.state != *b.state) return *a.state < *b.state;
+    return a.species < b.species;
 }
 
 // The element's atoms, if a species holds nothing else: 2 for Cl2, Fe{2+} 1; 0 otherwise.
-mpz_class SingleElementAtoms(const SpeciesStates& states, int element) {
+Whole SingleElementAtoms(const SpeciesStates& states, int element) {
     if (states.elements.size() != 1 || states.elements[0].element != element) return 0;
     return states.elements[0].atoms;
 }
 
-std::string SimpleSubstance(int element, const mpz_class& atoms) {
+std::string SimpleSubstance(int element, const Whole& atoms) {
     std::string text(ElementSymbol(element));
     if (atoms != 1) text += atoms.get_str();
     return text;
 }
 
-mpz_class Lcm(const mpz_class& a, const mpz_class& b) {
-    mpz_class r;
-    mpz_lcm(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return r;
-}
+Whole Lcm(const Whole& a, const Whole& b) { return lcm(a, b); }
 
-bool Divides(const mpz_class& d, const mpz_class& n) {
-    return mpz_divisible_p(n.get_mpz_t(), d.get_mpz_t()) != 0;
-}
+bool Divides(const Whole& d, const Whole& n) { return sgn(d) == 0 ? sgn(n) == 0 : sgn(n % d) == 0; }
 
-mpz_class AtomsInState(const SpeciesStates& states, int element, const mpq_class& state,
-                       const std::string& group) {
+Whole AtomsInState(const SpeciesStates& states, int element, const Fraction& state,
+                   const std::string& group) {
     for (const ElementState& e : states.elements) {
         if (e.element != element) continue;
         if (e.groups.empty()) return e.atoms;
@@ -73,7 +67,7 @@ mpz_class AtomsInState(const SpeciesStates& states, int element, const mpq_class
 
 class BalanceMaker {
   public:
-    BalanceMaker(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+    BalanceMaker(const Reaction& reaction, const std::vector<Whole>& coefficients,
                  const std::vector<SpeciesStates>& states)
         : reaction_(reaction), coefficients_(coefficients), states_(states) {}
 
@@ -81,7 +75,7 @@ class BalanceMaker {
         for (const int element : Elements()) MatchElement(element);
         if (changes_.empty()) return std::nullopt;
         ElectronBalance balance;
-        mpq_class rise = 0, fall = 0;
+        Fraction rise = 0, fall = 0;
         for (const StateChange& change : changes_) {
             const bool rises = change.to > change.from;
             (rises ? balance.oxidized : balance.reduced).push_back(change);
@@ -116,7 +110,10 @@ class BalanceMaker {
     // Pairs the element's atoms on the left with those on the right, both in order of state:
     // in one dimension that pairing makes the total change smallest.
     void MatchElement(int element) {
-        std::vector<Occurrence> left, right;
+        std::vector<Occurrence>& left = left_;
+        std::vector<Occurrence>& right = right_;
+        left.clear();
+        right.clear();
         for (std::size_t i = 0; i < states_.size(); ++i) {
             for (const ElementState& e : states_[i].elements) {
                 if (e.element != element) continue;
@@ -128,7 +125,7 @@ class BalanceMaker {
         std::sort(right.begin(), right.end(), Before);
         std::size_t l = 0, r = 0;
         while (l < left.size() && r < right.size()) {
-            const mpz_class taken = std::min(left[l].count, right[r].count);
+            const Whole taken = std::min(left[l].count, right[r].count);
             if (*left[l].state != *right[r].state) {
                 AddChange(element, left[l], right[r], taken);
             }
@@ -143,8 +140,7 @@ class BalanceMaker {
         }
     }
 
-    void AddChange(int element, const Occurrence& from, const Occurrence& to,
-                   const mpz_class& atoms) {
+    void AddChange(int element, const Occurrence& from, const Occurrence& to, const Whole& atoms) {
         for (StateChange& change : changes_) {
             if (change.element == element && change.from_species == from.species &&
                 change.from_group == from.group && change.from == *from.state &&
@@ -191,7 +187,7 @@ class BalanceMaker {
     }
 
     // A simple substance of `element` (Cl2, Fe; not the ion Fe{2+}): its atoms, or 0.
-    mpz_class SimpleAtoms(std::size_t species, int element) const {
+    Whole SimpleAtoms(std::size_t species, int element) const {
         if (reaction_.species[species].charge != 0) return 0;
         return SingleElementAtoms(states_[species], element);
     }
@@ -200,14 +196,14 @@ class BalanceMaker {
     // sets it (2Cl(-1) → Cl2, 2I(-1) → I2), otherwise the reactant's atoms, or the product's
     // where they are a multiple of those (2Fe(+2) → 2Fe(+3) for FeSO4 → Fe2(SO4)3; 2Cr(+6) →
     // 2Cr(+3) for Cr2O7{2-} → Cr{3+}).
-    mpz_class UnitAtoms(const StateChange& change, BalanceRow& row) const {
-        if (const mpz_class from = SimpleAtoms(change.from_species, change.element); from != 0) {
+    Whole UnitAtoms(const StateChange& change, BalanceRow& row) const {
+        if (const Whole from = SimpleAtoms(change.from_species, change.element); from != 0) {
             row.simple_from = SimpleSubstance(change.element, from);
             return from;
         }
-        mpz_class unit = 0;
+        Whole unit = 0;
         for (const std::size_t to : change.to_species) {
-            if (const mpz_class alone = SimpleAtoms(to, change.element); alone != 0) {
+            if (const Whole alone = SimpleAtoms(to, change.element); alone != 0) {
                 unit = unit == 0 ? alone : Lcm(unit, alone);
                 if (change.to_species.size() == 1) {
                     row.simple_to = SimpleSubstance(change.element, alone);
@@ -222,7 +218,7 @@ class BalanceMaker {
             // holds atoms from elsewhere too (Na2O2 → Na2CO3, whose third O comes from CO2; N2O
             // of NH4NO3, one N from NH4 and one from NO3) leaves the reactant's.
             if (ReachedFromElsewhere(change, to)) continue;
-            const mpz_class product = AtomsInState(states_[to], change.element, change.to, {});
+            const Whole product = AtomsInState(states_[to], change.element, change.to, {});
             if (Divides(unit, product)) unit = product;
         }
         return unit;
@@ -238,7 +234,7 @@ class BalanceMaker {
     }
 
     void MakeRows(ElectronBalance& balance) const {
-        std::vector<mpq_class> totals;
+        std::vector<Fraction> totals;
         for (std::size_t species = 0; species < reaction_.species.size(); ++species) {
             for (const bool oxidation : {false, true}) {
                 std::vector<const StateChange*> found;
@@ -260,12 +256,12 @@ class BalanceMaker {
                     BalanceRow row;
                     row.oxidation = oxidation;
                     row.species = species;
-                    mpq_class total = 0;
+                    Fraction total = 0;
                     for (const StateChange* change : changes) {
-                        const mpz_class unit = changes.size() == 1
-                                                   ? UnitAtoms(*change, row)
-                                                   : AtomsInState(states_[species], change->element,
-                                                                  change->from, change->from_group);
+                        const Whole unit = changes.size() == 1
+                                               ? UnitAtoms(*change, row)
+                                               : AtomsInState(states_[species], change->element,
+                                                              change->from, change->from_group);
                         row.terms.push_back(
                             BalanceTerm{change->element, unit, change->from, change->to});
                         row.electrons += abs(change->to - change->from) * unit;
@@ -288,8 +284,8 @@ class BalanceMaker {
                 }
             }
         }
-        const std::vector<mpz_class> multipliers = SmallestWholeMultipliers(totals);
-        mpq_class given = 0, taken = 0;
+        const std::vector<Whole> multipliers = SmallestWholeMultipliers(totals);
+        Fraction given = 0, taken = 0;
         for (std::size_t i = 0; i < balance.rows.size(); ++i) {
             BalanceRow& row = balance.rows[i];
             row.multiplier = multipliers[i];
@@ -299,9 +295,12 @@ class BalanceMaker {
     }
 
     const Reaction& reaction_;
-    const std::vector<mpz_class>& coefficients_;
+    const std::vector<Whole>& coefficients_;
     const std::vector<SpeciesStates>& states_;
     std::vector<StateChange> changes_;
+    // Each element's atoms on either side, kept from one element to the next.
+    std::vector<Occurrence> left_;
+    std::vector<Occurrence> right_;
 };
 
 }  // namespace
@@ -322,23 +321,24 @@ std::string_view KindName(RedoxKind kind) {
     return "intermolecular";
 }
 
-std::vector<mpz_class> SmallestWholeMultipliers(const std::vector<mpq_class>& ratios) {
-    mpz_class denominators = 1;
-    for (const mpq_class& r : ratios) denominators = Lcm(denominators, r.get_den());
-    std::vector<mpz_class> whole;
-    mpz_class divisor = 0;
-    for (const mpq_class& r : ratios) {
-        whole.push_back(r.get_num() * (denominators / r.get_den()));
+std::vector<Whole> SmallestWholeMultipliers(const std::vector<Fraction>& ratios) {
+    Whole denominators = 1;
+    for (const Fraction& r : ratios) denominators = Lcm(denominators, r.Denominator());
+    std::vector<Whole> whole;
+    whole.reserve(ratios.size());
+    Whole divisor = 0;
+    for (const Fraction& r : ratios) {
+        whole.push_back(r.Numerator() * (denominators / r.Denominator()));
         divisor = gcd(divisor, whole.back());
     }
     if (divisor > 1) {
-        for (mpz_class& w : whole) w /= divisor;
+        for (Whole& w : whole) w /= divisor;
     }
     return whole;
 }
 
 std::optional<ElectronBalance> BalanceElectrons(const Reaction& reaction,
-                                                const std::vector<mpz_class>& coefficients,
+                                                const std::vector<Whole>& coefficients,
                                                 const std::vector<SpeciesStates>& states) {
     if (coefficients.size() != reaction.species.size() ||
         states.size() != reaction.species.size()) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <gmpxx.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "balancer/explain/exact_number.h"
 #include "balancer/explain/oxidation_states.h"
 #include "balancer/reaction/reaction.h"
 
@@ -28,20 +27,20 @@ std::string_view KindName(RedoxKind kind);
 /// Atoms of one element that go from one state to another in the balanced equation.
 struct StateChange {
     int element = 0;
-    mpq_class from;
-    mpq_class to;
+    Fraction from;
+    Fraction to;
     std::size_t from_species = 0;         ///< the reactant they leave
     std::string from_group;               ///< its group where it shows them ("NH4"), or empty
     std::vector<std::size_t> to_species;  ///< the products they reach, in the reaction's order
-    mpz_class atoms;                      ///< how many, in the equation as written
+    Whole atoms;                          ///< how many, in the equation as written
 };
 
 /// One element of a row of the electron balance: 2Cl(-1) → Cl2(0).
 struct BalanceTerm {
     int element = 0;
-    mpz_class atoms;  ///< in one unit of the row
-    mpq_class from;
-    mpq_class to;
+    Whole atoms;  ///< in one unit of the row
+    Fraction from;
+    Fraction to;
 };
 
 /// One row of the electron balance as a school notebook writes it: the atoms one reactant gives
@@ -52,8 +51,8 @@ struct BalanceRow {
     std::vector<BalanceTerm> terms;  ///< one element, or all that change in it (FeS2, As2S3)
     std::string simple_from;  ///< the simple substance that stands for the atoms ("Cl2"), or ""
     std::string simple_to;
-    mpq_class electrons;  ///< given up or taken per unit, never negative
-    mpz_class multiplier;
+    Fraction electrons;  ///< given up or taken per unit, never negative
+    Whole multiplier;
     std::vector<std::size_t> products;
 };
 
@@ -63,11 +62,11 @@ struct ElectronBalance {
     /// Electrons the balanced equation transfers as written: the rises of oxidation state over
     /// every atom oxidised, equal to the falls over every atom reduced. A half reaction written
     /// with electrons only gives or only takes: the larger of the two.
-    mpq_class electrons;
+    Fraction electrons;
     /// The rows' common multiple of electrons: every row's multiplier × its electrons, added
     /// over the oxidation rows (the least common multiple of two rows' electrons); over the
     /// reduction rows where they hold more.
-    mpq_class common_multiple;
+    Fraction common_multiple;
     std::vector<BalanceRow> rows;  ///< by reactant as written, reduction before oxidation
     std::vector<StateChange> oxidized;
     std::vector<StateChange> reduced;
@@ -80,10 +79,10 @@ struct ElectronBalance {
 /// several species are matched so that the total change is smallest. Throws
 /// std::invalid_argument when the coefficients do not balance the reaction's atoms.
 std::optional<ElectronBalance> BalanceElectrons(const Reaction& reaction,
-                                                const std::vector<mpz_class>& coefficients,
+                                                const std::vector<Whole>& coefficients,
                                                 const std::vector<SpeciesStates>& states);
 
 /// The smallest whole numbers in the proportion of `ratios` (all positive): 5/2, 1/2 give 5, 1.
-std::vector<mpz_class> SmallestWholeMultipliers(const std::vector<mpq_class>& ratios);
+std::vector<Whole> SmallestWholeMultipliers(const std::vector<Fraction>& ratios);
 
 }  // namespace zentavir::balancer::explain

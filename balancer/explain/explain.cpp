@@ -1,7 +1,6 @@
 #include "balancer/explain/explain.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -11,67 +10,41 @@
 namespace zentavir::balancer::explain {
 namespace {
 
-// What the reaction leaves of each element's atoms and of the charge, added on machine words:
-// true when it leaves nothing, false when it leaves something, none when a sum overflows.
-std::optional<bool> BalancesOnMachineWords(const Reaction& reaction,
-                                           const std::vector<mpz_class>& coefficients,
-                                           const std::vector<std::vector<AtomCount>>& atoms_of) {
-    std::vector<std::pair<int, long>> atoms;
-    long charge = 0;
-    const auto add = [](long& sum, long coefficient, long count) {
-        long product = 0;
-        return !__builtin_mul_overflow(coefficient, count, &product) &&
-               !__builtin_add_overflow(sum, product, &sum);
-    };
-    for (std::size_t i = 0; i < reaction.species.size(); ++i) {
-        const Species& species = reaction.species[i];
-        if (!coefficients[i].fits_slong_p()) return std::nullopt;
-        const long signed_coefficient =
-            species.side == Side::kLeft ? coefficients[i].get_si() : -coefficients[i].get_si();
-        for (const AtomCount& atom : atoms_of[i]) {
-            if (!atom.atoms.fits_slong_p()) return std::nullopt;
-            auto sum = std::find_if(atoms.begin(), atoms.end(),
-                                    [&](const auto& a) { return a.first == atom.element; });
-            if (sum == atoms.end()) sum = atoms.insert(atoms.end(), {atom.element, 0});
-            if (!add(sum->second, signed_coefficient, atom.atoms.get_si())) return std::nullopt;
-        }
-        if (!add(charge, signed_coefficient, species.charge)) return std::nullopt;
-    }
-    return charge == 0 &&
-           std::all_of(atoms.begin(), atoms.end(), [](const auto& a) { return a.second == 0; });
-}
-
 // Throws std::invalid_argument unless `coefficients` balance `reaction`, whose species hold the
 // atoms `atoms_of` (CountAtoms of each).
-void RequireBalance(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+void RequireBalance(const Reaction& reaction, const std::vector<Whole>& coefficients,
                     const std::vector<std::vector<AtomCount>>& atoms_of) {
     if (coefficients.size() != reaction.species.size()) {
         throw std::invalid_argument("one coefficient per species is needed");
     }
-    for (const mpz_class& coefficient : coefficients) {
+    for (const Whole& coefficient : coefficients) {
         if (sgn(coefficient) <= 0) throw std::invalid_argument("a coefficient is not positive");
     }
-    // The usual case, balanced and small, without GMP; anything else is worked out again with
-    // GMP, which also names what is left unbalanced.
-    if (BalancesOnMachineWords(reaction, coefficients, atoms_of) == std::optional<bool>(true)) {
-        return;
-    }
-    std::map<int, mpz_class> atoms;
-    mpz_class charge;
+    // What the reaction leaves of each element's atoms and of the charge.
+    std::vector<AtomCount> left;
+    Whole charge;
     for (std::size_t i = 0; i < reaction.species.size(); ++i) {
-        if (sgn(coefficients[i]) <= 0) throw std::invalid_argument("a coefficient is not positive");
         const Species& species = reaction.species[i];
-        const int sign = species.side == Side::kLeft ? 1 : -1;
+        const Whole signed_coefficient =
+            species.side == Side::kLeft ? coefficients[i] : -coefficients[i];
         for (const AtomCount& atom : atoms_of[i]) {
-            atoms[atom.element] += sign * coefficients[i] * atom.atoms;
+            auto sum = std::find_if(left.begin(), left.end(),
+                                    [&](const AtomCount& a) { return a.element == atom.element; });
+            if (sum == left.end()) sum = left.insert(left.end(), AtomCount{atom.element, 0});
+            sum->atoms += signed_coefficient * atom.atoms;
         }
-        charge += sign * coefficients[i] * species.charge;
+        charge += signed_coefficient * Whole(species.charge);
     }
-    for (const auto& [element, left] : atoms) {
-        if (sgn(left) != 0) {
-            throw std::invalid_argument("the coefficients do not balance " +
-                                        std::string(ElementSymbol(element)));
+    // The unbalanced element named is the lightest, whatever the order of the formulas.
+    const AtomCount* unbalanced = nullptr;
+    for (const AtomCount& sum : left) {
+        if (sgn(sum.atoms) != 0 && (unbalanced == nullptr || sum.element < unbalanced->element)) {
+            unbalanced = &sum;
         }
+    }
+    if (unbalanced != nullptr) {
+        throw std::invalid_argument("the coefficients do not balance " +
+                                    std::string(ElementSymbol(unbalanced->element)));
     }
     if (sgn(charge) != 0) throw std::invalid_argument("the coefficients do not balance the charge");
 }
@@ -86,7 +59,8 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
     std::vector<std::vector<AtomCount>> atoms_of;
     atoms_of.reserve(reaction.species.size());
     for (const Species& species : reaction.species) atoms_of.push_back(CountAtoms(species.formula));
-    RequireBalance(reaction, coefficients, atoms_of);
+    const std::vector<Whole> wholes(coefficients.begin(), coefficients.end());
+    RequireBalance(reaction, wholes, atoms_of);
     Explanation explanation;
     std::vector<SpeciesStates> states;
     std::vector<MolarMass> masses;
@@ -100,10 +74,10 @@ Explanation Explain(const Reaction& reaction, const std::vector<mpz_class>& coef
         budget.Spend(kStepsPerSpecies + kStepsPerElement * states.back().elements.size());
         determined = determined && states.back().Determined();
     }
-    explanation.mass_balance = MassBalanceOf(reaction, coefficients, masses);
+    explanation.mass_balance = MassBalanceOf(reaction, wholes, masses);
     if (!determined) {
         explanation.verdict = RedoxVerdict::kUndetermined;
-    } else if ((explanation.redox = BalanceElectrons(reaction, coefficients, states))) {
+    } else if ((explanation.redox = BalanceElectrons(reaction, wholes, states))) {
         explanation.verdict = RedoxVerdict::kRedox;
         // The half reactions eliminate over a few columns of fractions: too uneven to count.
         budget.Look();

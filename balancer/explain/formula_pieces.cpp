@@ -8,7 +8,7 @@
 namespace zentavir::balancer::explain {
 namespace {
 
-void AddAtoms(std::vector<AtomCount>& atoms, int element, const mpz_class& count) {
+void AddAtoms(std::vector<AtomCount>& atoms, int element, const Whole& count) {
     for (AtomCount& atom : atoms) {
         if (atom.element == element) {
             atom.atoms += count;
@@ -18,59 +18,18 @@ void AddAtoms(std::vector<AtomCount>& atoms, int element, const mpz_class& count
     atoms.push_back(AtomCount{element, count});
 }
 
-void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const mpz_class& times);
-
-void AddUnits(std::vector<AtomCount>& atoms, const std::vector<Unit>& units,
-              const mpz_class& times) {
-    for (const Unit& unit : units) {
-        if (unit.element != 0) {
-            AddAtoms(atoms, unit.element, times * unit.count);
-        } else {
-            AddFormula(atoms, unit.group, times * unit.count);
-        }
-    }
-}
-
-void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const mpz_class& times) {
-    for (const Part& part : formula) AddUnits(atoms, part.units, times * part.count);
-}
-
-// Counting on machine words: every count a formula writes is 32 bits, so products of a few
-// nested counts fit 64 bits, and GMP's temporaries (a heap block each) were most of the count's
-// cost. A formula whose counts overflow is counted again with GMP (and on Windows, where a long
-// is 32 bits, a little sooner).
-struct SmallCount {
-    int element = 0;
-    unsigned long atoms = 0;
-};
-
-bool AddSmallAtoms(std::vector<SmallCount>& atoms, int element, unsigned long count) {
-    for (SmallCount& atom : atoms) {
-        if (atom.element == element) return !__builtin_add_overflow(atom.atoms, count, &atom.atoms);
-    }
-    atoms.push_back(SmallCount{element, count});
-    return true;
-}
-
-bool AddSmallFormula(std::vector<SmallCount>& atoms, const Formula& formula, unsigned long times) {
+void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const Whole& times) {
     for (const Part& part : formula) {
-        unsigned long part_times = 0;
-        if (__builtin_mul_overflow(times, part.count, &part_times)) return false;
+        const Whole part_times = times * Whole(part.count);
         for (const Unit& unit : part.units) {
-            unsigned long unit_times = 0;
-            if (__builtin_mul_overflow(part_times, unit.count, &unit_times)) return false;
-            const bool fits = unit.element != 0 ? AddSmallAtoms(atoms, unit.element, unit_times)
-                                                : AddSmallFormula(atoms, unit.group, unit_times);
-            if (!fits) return false;
+            const Whole unit_times = part_times * Whole(unit.count);
+            if (unit.element != 0) {
+                AddAtoms(atoms, unit.element, unit_times);
+            } else {
+                AddFormula(atoms, unit.group, unit_times);
+            }
         }
     }
-    return true;
-}
-
-std::optional<std::vector<SmallCount>> CountAtomsSmall(const Formula& formula) {
-    std::vector<SmallCount> atoms;
-    if (!AddSmallFormula(atoms, formula, 1)) return std::nullopt;
-    return atoms;
 }
 
 std::string LabelOf(const std::vector<AtomCount>& atoms) {
@@ -169,48 +128,46 @@ class PieceReader {
     }
 
     // `times`: how many of `unit` one copy of the part holds beyond its own count.
-    void ReadUnit(const Unit& unit, const mpz_class& times) {
+    void ReadUnit(const Unit& unit, const Whole& times) {
+        const Whole count = times * Whole(unit.count);
         if (unit.element != 0) {
-            AddAtoms(remainder_.atoms, unit.element, times * unit.count);
+            AddAtoms(remainder_.atoms, unit.element, count);
             return;
         }
         if (const KnownGroup* group = KnownGroupIn(unit.group)) {
-            AddGroup(group, times * unit.count);
+            AddGroup(group, count);
             return;
         }
         // A bracket that is no known group ([Fe(CN)6]): its own atoms stay with the part, the
         // known groups inside it (CN) are taken out.
         for (const Part& inner : unit.group) {
             for (const Unit& inner_unit : inner.units) {
-                ReadUnit(inner_unit, times * unit.count * inner.count);
+                ReadUnit(inner_unit, count * Whole(inner.count));
             }
         }
     }
 
     // `times`: how many of the group one copy of the part holds.
-    void AddGroup(const KnownGroup* group, const mpz_class& times) {
+    void AddGroup(const KnownGroup* group, const Whole& times) {
         Piece piece{std::string(group->text), {}, copies_ * times, group, part_};
-        for (const GroupAtom& atom : group->atoms) AddAtoms(piece.atoms, atom.element, atom.count);
+        piece.atoms.reserve(group->atoms.size());
+        for (const GroupAtom& atom : group->atoms) {
+            AddAtoms(piece.atoms, atom.element, Whole(atom.count));
+        }
         reading_.pieces.push_back(std::move(piece));
     }
 
     PieceReading& reading_;
     Piece remainder_;
     std::size_t part_ = 0;
-    mpz_class copies_ = 1;  // the part's own count: 5 in CuSO4*5H2O
+    Whole copies_ = 1;  // the part's own count: 5 in CuSO4*5H2O
 };
 
 }  // namespace
 
 std::vector<AtomCount> CountAtoms(const Formula& formula) {
     std::vector<AtomCount> atoms;
-    if (const auto small = CountAtomsSmall(formula)) {
-        atoms.reserve(small->size());
-        for (const SmallCount& count : *small) {
-            atoms.push_back(AtomCount{count.element, mpz_class(count.atoms)});
-        }
-        return atoms;
-    }
+    atoms.reserve(4);
     AddFormula(atoms, formula, 1);
     return atoms;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <gmpxx.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "balancer/explain/exact_number.h"
 #include "balancer/explain/known_groups.h"
 #include "balancer/reaction/reaction.h"
 
@@ -14,7 +13,7 @@ namespace zentavir::balancer::explain {
 /// An element and how many of its atoms there are.
 struct AtomCount {
     int element = 0;
-    mpz_class atoms;
+    Whole atoms;
 };
 
 /// A part of a formula that textbooks give states of its own: a known ion or molecule (NH4 and
@@ -23,7 +22,7 @@ struct AtomCount {
 struct Piece {
     std::string label;                  ///< "NH4", "FeO", or the atoms left, "K4Fe"
     std::vector<AtomCount> atoms;       ///< in one piece, in the order written
-    mpz_class multiplicity = 1;         ///< pieces like it in one formula unit
+    Whole multiplicity = 1;             ///< pieces like it in one formula unit
     const KnownGroup* group = nullptr;  ///< the known group it is, if it is one
     std::size_t part = 0;               ///< the hydrate part it belongs to (0: the first)
 };

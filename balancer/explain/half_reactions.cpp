@@ -32,23 +32,23 @@ Column ColumnOf(const Species& species) {
     return Column{CountAtoms(species.formula), species.charge, species.written, false};
 }
 
-// The species of the reaction that is `wanted`, with its name as written, or `wanted` itself.
-Column Named(const Reaction& reaction, Column wanted) {
-    for (const Species& species : reaction.species) {
-        const Column column = ColumnOf(species);
+// The species of the reaction (`species`, each species' column) that is `wanted`, with its name
+// as written, or `wanted` itself.
+Column Named(const std::vector<Column>& species, Column wanted) {
+    for (const Column& column : species) {
         if (SameSpecies(column, wanted)) return column;
     }
     return wanted;
 }
 
-bool Holds(const Reaction& reaction, const Column& wanted) {
-    return std::any_of(reaction.species.begin(), reaction.species.end(),
-                       [&](const Species& s) { return SameSpecies(ColumnOf(s), wanted); });
+bool Holds(const std::vector<Column>& species, const Column& wanted) {
+    return std::any_of(species.begin(), species.end(),
+                       [&](const Column& column) { return SameSpecies(column, wanted); });
 }
 
 // The one solution of m·x = 0 up to a factor, or none when there are none or many.
-std::optional<std::vector<mpq_class>> OnlySolution(std::vector<std::vector<mpq_class>> m,
-                                                   std::size_t columns) {
+std::optional<std::vector<Fraction>> OnlySolution(std::vector<std::vector<Fraction>> m,
+                                                  std::size_t columns) {
     std::vector<std::size_t> pivots;
     std::size_t row = 0;
     for (std::size_t c = 0; c < columns && row < m.size(); ++c) {
@@ -56,11 +56,11 @@ std::optional<std::vector<mpq_class>> OnlySolution(std::vector<std::vector<mpq_c
         while (p < m.size() && sgn(m[p][c]) == 0) ++p;
         if (p == m.size()) continue;
         std::swap(m[p], m[row]);
-        const mpq_class lead = m[row][c];
-        for (mpq_class& v : m[row]) v /= lead;
+        const Fraction lead = m[row][c];
+        for (Fraction& v : m[row]) v /= lead;
         for (std::size_t r = 0; r < m.size(); ++r) {
             if (r == row || sgn(m[r][c]) == 0) continue;
-            const mpq_class factor = m[r][c];
+            const Fraction factor = m[r][c];
             for (std::size_t k = 0; k < columns; ++k) m[r][k] -= factor * m[row][k];
         }
         pivots.push_back(c);
@@ -69,7 +69,7 @@ std::optional<std::vector<mpq_class>> OnlySolution(std::vector<std::vector<mpq_c
     if (columns - pivots.size() != 1) return std::nullopt;
     std::size_t free = 0;
     while (std::find(pivots.begin(), pivots.end(), free) != pivots.end()) ++free;
-    std::vector<mpq_class> x(columns);
+    std::vector<Fraction> x(columns);
     x[free] = 1;
     for (std::size_t r = 0; r < pivots.size(); ++r) x[pivots[r]] = -m[r][free];
     return x;
@@ -77,11 +77,11 @@ std::optional<std::vector<mpq_class>> OnlySolution(std::vector<std::vector<mpq_c
 
 // The half reaction of one row: its reactant and products, with water, the medium's ion and
 // electrons added where the atoms and the charge need them.
-std::optional<HalfReaction> HalfOf(const Reaction& reaction, const BalanceRow& row,
+std::optional<HalfReaction> HalfOf(const std::vector<Column>& species, const BalanceRow& row,
                                    const Column& water, const Column& ion) {
-    std::vector<Column> columns{ColumnOf(reaction.species[row.species])};
+    std::vector<Column> columns{species[row.species]};
     for (const std::size_t product : row.products) {
-        columns.push_back(ColumnOf(reaction.species[product]));
+        columns.push_back(species[product]);
         columns.back().right = true;
     }
     const std::size_t named = columns.size();
@@ -101,27 +101,27 @@ std::optional<HalfReaction> HalfOf(const Reaction& reaction, const BalanceRow& r
         }
     }
     // One row per element and one for the charge; a product counts against the reactants.
-    std::vector<std::vector<mpq_class>> m(elements.size() + 1,
-                                          std::vector<mpq_class>(columns.size()));
+    std::vector<std::vector<Fraction>> m(elements.size() + 1,
+                                         std::vector<Fraction>(columns.size()));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int sign = columns[c].right ? -1 : 1;
         for (const AtomCount& atom : columns[c].atoms) {
             const auto e = std::find(elements.begin(), elements.end(), atom.element);
-            m[static_cast<std::size_t>(e - elements.begin())][c] = sign * mpq_class(atom.atoms);
+            m[static_cast<std::size_t>(e - elements.begin())][c] = sign * Fraction(atom.atoms);
         }
         m[elements.size()][c] = sign * columns[c].charge;
     }
     auto x = OnlySolution(std::move(m), columns.size());
     if (!x) return std::nullopt;
     if (sgn((*x)[0]) < 0) {
-        for (mpq_class& v : *x) v = -v;
+        for (Fraction& v : *x) v = -v;
     }
     for (std::size_t c = 0; c < named; ++c) {
         if (sgn((*x)[c]) <= 0) return std::nullopt;
     }
-    std::vector<mpq_class> magnitudes;
-    for (const mpq_class& v : *x) magnitudes.push_back(abs(v));
-    const std::vector<mpz_class> whole = SmallestWholeMultipliers(magnitudes);
+    std::vector<Fraction> magnitudes;
+    for (const Fraction& v : *x) magnitudes.push_back(abs(v));
+    const std::vector<Whole> whole = SmallestWholeMultipliers(magnitudes);
     HalfReaction half;
     half.oxidation = row.oxidation;
     for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
@@ -143,20 +143,25 @@ std::optional<HalfReactions> BalanceHalfReactions(const Reaction& reaction,
     const Column water{{{kHydrogen, 2}, {kOxygen, 1}}, 0, "H2O", false};
     const Column proton{{{kHydrogen, 1}}, 1, "H{+}", false};
     const Column hydroxide{{{kOxygen, 1}, {kHydrogen, 1}}, -1, "OH{-}", false};
-    const bool acid = Holds(reaction, proton);
-    const bool base = Holds(reaction, hydroxide);
-    if (!ionic || acid == base) return std::nullopt;
+    if (!ionic) return std::nullopt;
+    std::vector<Column> species;
+    species.reserve(reaction.species.size());
+    for (const Species& s : reaction.species) species.push_back(ColumnOf(s));
+    const bool acid = Holds(species, proton);
+    const bool base = Holds(species, hydroxide);
+    if (acid == base) return std::nullopt;
     HalfReactions halves;
     halves.medium = acid ? Medium::kAcid : Medium::kBase;
-    const Column ion = Named(reaction, acid ? proton : hydroxide);
-    std::vector<mpq_class> shares;
+    const Column ion = Named(species, acid ? proton : hydroxide);
+    const Column water_named = Named(species, water);
+    std::vector<Fraction> shares;
     for (const BalanceRow& row : balance.rows) {
-        auto half = HalfOf(reaction, row, Named(reaction, water), ion);
+        auto half = HalfOf(species, row, water_named, ion);
         if (!half) return std::nullopt;
         shares.push_back(row.electrons * row.multiplier / abs(half->electrons));
         halves.reactions.push_back(std::move(*half));
     }
-    const std::vector<mpz_class> multipliers = SmallestWholeMultipliers(shares);
+    const std::vector<Whole> multipliers = SmallestWholeMultipliers(shares);
     for (std::size_t i = 0; i < multipliers.size(); ++i) {
         halves.reactions[i].multiplier = multipliers[i];
     }

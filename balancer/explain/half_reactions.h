@@ -1,12 +1,11 @@
 #pragma once
 
-#include <gmpxx.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "balancer/explain/electron_balance.h"
+#include "balancer/explain/exact_number.h"
 #include "balancer/reaction/reaction.h"
 
 namespace zentavir::balancer::explain {
@@ -19,7 +18,7 @@ enum class Medium {
 
 struct HalfTerm {
     std::string species;  ///< as written in the reaction, "MnO4{-}"; "H2O", "H{+}", "OH{-}"
-    mpz_class coefficient;
+    Whole coefficient;
 };
 
 /// One half reaction of the ion-electron method: MnO4{-} + 8H{+} + 5e = Mn{2+} + 4H2O.
@@ -29,8 +28,8 @@ struct HalfReaction {
     std::vector<HalfTerm> right;
     /// Electrons on the left: taken (reduction, "+ 5e") when positive, given up (oxidation,
     /// written "− 1e") when negative.
-    mpz_class electrons;
-    mpz_class multiplier;  ///< how many of it the equation holds, in whole numbers
+    Whole electrons;
+    Whole multiplier;  ///< how many of it the equation holds, in whole numbers
 };
 
 struct HalfReactions {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <gmpxx.h>
-
 #include <vector>
 
+#include "balancer/explain/exact_number.h"
 #include "balancer/explain/formula_pieces.h"
 #include "balancer/reaction/reaction.h"
 
@@ -11,7 +10,7 @@ namespace zentavir::balancer::explain {
 
 /// A species' molar mass in g/mol, exact from the table of atomic weights.
 struct MolarMass {
-    mpq_class grams_per_mole;
+    Fraction grams_per_mole;
     /// The elements of the species that have no standard atomic weight, whose mass numbers
     /// stand in for it (Tc, Pm, Po and beyond U): the mass is then an estimate, and says so.
     std::vector<int> without_standard_weight;
@@ -28,13 +27,13 @@ MolarMass MolarMassOf(const std::vector<AtomCount>& atoms);
 
 /// The mass balance of the equation as written: coefficient × molar mass added on each side.
 struct MassBalance {
-    mpq_class left;
-    mpq_class right;
+    Fraction left;
+    Fraction right;
     bool Equal() const { return left == right; }
 };
 
 /// The mass balance of `reaction` with its balanced `coefficients`.
-MassBalance MassBalanceOf(const Reaction& reaction, const std::vector<mpz_class>& coefficients,
+MassBalance MassBalanceOf(const Reaction& reaction, const std::vector<Whole>& coefficients,
                           const std::vector<MolarMass>& masses);
 
 }  // namespace zentavir::balancer::explain

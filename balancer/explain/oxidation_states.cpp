@@ -17,13 +17,13 @@ enum class PieceVerdict {
 
 struct PieceStates {
     PieceVerdict verdict = PieceVerdict::kDetermined;
-    std::vector<std::optional<mpq_class>> states;  // one per atom count given
+    std::vector<std::optional<Fraction>> states;  // one per atom count given
 };
 
 // The states of `atoms` (one piece, with charge `charge`) by the rules of OxidationStates. In a
 // piece of a larger compound (`in_compound`), a lone element the rules fix must have its fixed
 // state: K2 left of MnO4 in K2MnO4 cannot carry +1, which is how the manganate is told apart.
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
+PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const Fraction& charge,
                           bool in_compound);
 
 constexpr int kHydrogen = 1;
@@ -34,15 +34,15 @@ constexpr int kFluorine = 9;
 constexpr int kAluminium = 13;
 
 struct ReadingStates {
-    std::vector<mpq_class> charge;  // each piece's
+    std::vector<Fraction> charge;  // each piece's
     std::vector<PieceStates> states;
 };
 
 // The states of every piece, or nothing when one of them contradicts the rules. `alternative`
 // picks each known group's charge where it has several.
 std::optional<ReadingStates> StatesOfPieces(const PieceReading& reading, std::size_t alternative) {
-    std::vector<mpq_class> charge(reading.pieces.size());
-    std::vector<mpq_class> left(reading.part_charge.begin(), reading.part_charge.end());
+    std::vector<Fraction> charge(reading.pieces.size());
+    std::vector<Fraction> left(reading.part_charge.begin(), reading.part_charge.end());
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
         const Piece& piece = reading.pieces[i];
         if (piece.group == nullptr) continue;
@@ -59,6 +59,7 @@ std::optional<ReadingStates> StatesOfPieces(const PieceReading& reading, std::si
         charge[reading.remainder[part]] = left[part] / remainder.multiplicity;
     }
     std::vector<PieceStates> states;
+    states.reserve(reading.pieces.size());
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
         states.push_back(
             StatesInPiece(reading.pieces[i].atoms, charge[i], reading.pieces.size() > 1));
@@ -79,9 +80,9 @@ std::size_t Alternatives(const PieceReading& reading) {
 // block of GMP's.
 struct Entry {
     const Piece* piece;
-    const mpq_class* charge;
-    mpz_class atoms;
-    const mpq_class* state;
+    const Fraction* charge;
+    Whole atoms;
+    const Fraction* state;
 };
 
 // The state the rules fix for an element whatever its partners: F, the alkali and
@@ -95,10 +96,10 @@ std::optional<int> FixedState(int element) {
     return std::nullopt;
 }
 
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& charge,
+PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const Fraction& charge,
                           bool in_compound) {
     const std::size_t n = atoms.size();
-    PieceStates result{PieceVerdict::kDetermined, std::vector<std::optional<mpq_class>>(n)};
+    PieceStates result{PieceVerdict::kDetermined, std::vector<std::optional<Fraction>>(n)};
     auto& states = result.states;
     if (n == 0) {
         if (sgn(charge) != 0) result.verdict = PieceVerdict::kContradicted;
@@ -106,7 +107,6 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& 
     }
     if (n == 1) {
         states[0] = charge / atoms[0].atoms;
-        states[0]->canonicalize();
         const auto fixed = FixedState(atoms[0].element);
         if (in_compound && fixed && *states[0] != *fixed) {
             result.verdict = PieceVerdict::kContradicted;
@@ -166,13 +166,12 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const mpq_class& 
         states[*most] = *t.lowest_state;
         open.erase(most);
     }
-    mpq_class rest = charge;
+    Fraction rest = charge;
     for (std::size_t i = 0; i < n; ++i) {
         if (states[i]) rest -= *states[i] * atoms[i].atoms;
     }
     if (open.size() == 1) {
-        mpq_class state = rest / atoms[open[0]].atoms;
-        state.canonicalize();
+        Fraction state = rest / atoms[open[0]].atoms;
         states[open[0]] = state;
     } else if (sgn(rest) != 0) {
         result.verdict = PieceVerdict::kContradicted;
@@ -204,9 +203,10 @@ SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCoun
         states = StatesOfPieces(reading, 0);
     }
     result.elements.reserve(totals.size());
+    std::vector<Entry> entries;  // kept from one element to the next: one heap block in all
     for (const AtomCount& total : totals) {
         ElementState element{total.element, total.atoms, std::nullopt, {}};
-        std::vector<Entry> entries;
+        entries.clear();
         bool open = !states.has_value();
         for (std::size_t i = 0; states && i < reading.pieces.size(); ++i) {
             const Piece& piece = reading.pieces[i];
@@ -228,7 +228,7 @@ SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCoun
             std::none_of(entries.begin() + 1, entries.end(), differs)) {
             // One state for every atom of the element (the usual case): it is their average,
             // and there are no groups to tell apart. Checked on the counts, as the sum would be.
-            mpz_class atoms = 0;
+            Whole atoms = 0;
             for (const Entry& entry : entries) atoms += entry.atoms;
             if (atoms == total.atoms) {
                 element.state = *entries.front().state;
@@ -237,10 +237,9 @@ SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCoun
             }
         }
         if (!open) {
-            mpq_class sum = 0;
+            Fraction sum = 0;
             for (const Entry& entry : entries) sum += *entry.state * entry.atoms;
             element.state = sum / total.atoms;
-            element.state->canonicalize();
             for (const Entry& entry : entries) {
                 const auto same = std::find_if(
                     element.groups.begin(), element.groups.end(), [&](const GroupState& g) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <gmpxx.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "balancer/explain/exact_number.h"
 #include "balancer/explain/formula_pieces.h"
 #include "balancer/reaction/reaction.h"
 
@@ -14,18 +13,18 @@ namespace zentavir::balancer::explain {
 /// An element's state in one kind of group of a species: N in NH4 of NH4NO3.
 struct GroupState {
     std::string group;  ///< "NH4", "NO3", "FeO"
-    mpq_class charge;   ///< the group's charge: +1 for NH4, 0 for FeO
-    mpz_class atoms;    ///< the element's atoms in all such groups of one formula unit
-    mpq_class state;
+    Fraction charge;    ///< the group's charge: +1 for NH4, 0 for FeO
+    Whole atoms;        ///< the element's atoms in all such groups of one formula unit
+    Fraction state;
 };
 
 /// An element's oxidation state in a species.
 struct ElementState {
     int element = 0;
-    mpz_class atoms;  ///< in one formula unit
+    Whole atoms;  ///< in one formula unit
     /// The state, the average where atoms differ (Fe +8/3 in Fe3O4); none where the rules leave
     /// it open (C and N in C6H5NO2).
-    std::optional<mpq_class> state;
+    std::optional<Fraction> state;
     /// Where the formula shows groups holding the element in different states, each of them:
     /// NH4NO3 gives N −3 in NH4 and +5 in NO3. Empty otherwise.
     std::vector<GroupState> groups;

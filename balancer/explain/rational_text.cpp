@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,80 +12,92 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+template <typename Word>
+std::string WordText(Word value) {
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 mpz_class PowerOfTen(unsigned long exponent) {
     mpz_class power;
     mpz_ui_pow_ui(power.get_mpz_t(), 10, exponent);
     return power;
 }
 
-// The digits of |value| × 10^digits rounded, laid out with their point and the sign of `value`.
-std::string Laid(std::string text, const mpq_class& value, int digits) {
+// The digits of |value| × 10^digits rounded, laid out with their point and the sign of the
+// value (`sign`).
+std::string Laid(std::string text, int sign, int digits) {
     if (text.size() <= static_cast<std::size_t>(digits)) {
         text.insert(0, static_cast<std::size_t>(digits) + 1 - text.size(), '0');
     }
     if (digits > 0) text.insert(text.size() - static_cast<std::size_t>(digits), ".");
     const bool zero = text.find_first_not_of("0.") == std::string::npos;
-    if (sgn(value) < 0 && !zero) text.insert(0, "-");
+    if (sign < 0 && !zero) text.insert(0, "-");
     return text;
 }
 
-// |value| × 10^digits rounded half up, on machine words: nothing where a step of it does not
-// fit one.
-std::optional<std::string> RoundedOnWords(const mpq_class& value, int digits) {
+// |numerator| / denominator × 10^digits rounded half up, on machine words: nothing where a step
+// of it does not fit one.
+std::optional<std::string> RoundedOnWords(std::int64_t numerator, std::uint64_t denominator,
+                                          int digits) {
     if (digits < 0 || digits > 19) return std::nullopt;
-    if (!value.get_num().fits_slong_p() || !value.get_den().fits_ulong_p()) return std::nullopt;
-    const long numerator = value.get_num().get_si();
-    const unsigned long magnitude = numerator < 0 ? 0UL - static_cast<unsigned long>(numerator)
-                                                  : static_cast<unsigned long>(numerator);
-    const unsigned long denominator = value.get_den().get_ui();
-    unsigned long scaled = magnitude;
+    const std::uint64_t magnitude = numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator)
+                                                  : static_cast<std::uint64_t>(numerator);
+    std::uint64_t scaled = magnitude;
     for (int i = 0; i < digits; ++i) {
-        if (__builtin_mul_overflow(scaled, 10UL, &scaled)) return std::nullopt;
+        if (__builtin_mul_overflow(scaled, std::uint64_t{10}, &scaled)) return std::nullopt;
     }
     // (2 × scaled + denominator) / (2 × denominator), each step checked.
-    unsigned long twice = 0;
-    unsigned long top = 0;
-    unsigned long bottom = 0;
-    if (__builtin_mul_overflow(scaled, 2UL, &twice) ||
+    std::uint64_t twice = 0;
+    std::uint64_t top = 0;
+    std::uint64_t bottom = 0;
+    if (__builtin_mul_overflow(scaled, std::uint64_t{2}, &twice) ||
         __builtin_add_overflow(twice, denominator, &top) ||
-        __builtin_mul_overflow(denominator, 2UL, &bottom)) {
+        __builtin_mul_overflow(denominator, std::uint64_t{2}, &bottom)) {
         return std::nullopt;
     }
-    char text[24];
-    return std::string(text, std::to_chars(text, text + sizeof text, top / bottom).ptr);
+    return WordText(top / bottom);
+}
+
+// As GMP writes a fraction ("-8/3", "7") with a "+" before a positive one.
+std::string SignedText(std::int64_t numerator, std::int64_t denominator) {
+    std::string text = numerator > 0 ? "+" : "";
+    text += WordText(numerator);
+    if (denominator != 1) {
+        text += '/';
+        text += WordText(denominator);
+    }
+    return text;
 }
 
 }  // namespace
 
-std::string StateText(const mpq_class& state) {
+std::string StateText(const mpq_class& state) { return StateText(Fraction(state)); }
+
+std::string StateText(const Fraction& state) {
     if (sgn(state) == 0) return "0";
-    if (state.get_num().fits_slong_p() && state.get_den().fits_slong_p()) {
-        // As GMP writes it ("-8/3", "7"), without its temporaries.
-        char numerator[24];
-        char denominator[24];
-        const long n = state.get_num().get_si();
-        const long d = state.get_den().get_si();
-        std::string text = n > 0 ? "+" : "";
-        text.append(numerator, std::to_chars(numerator, numerator + sizeof numerator, n).ptr);
-        if (d != 1) {
-            text += '/';
-            text.append(denominator,
-                        std::to_chars(denominator, denominator + sizeof denominator, d).ptr);
-        }
-        return text;
-    }
+    if (state.Small()) return SignedText(state.SmallNumerator(), state.SmallDenominator());
     return (sgn(state) > 0 ? "+" : "") + state.get_str();
 }
 
 std::string DecimalText(const mpq_class& value, int digits) {
-    if (std::optional<std::string> rounded = RoundedOnWords(value, digits)) {
-        return Laid(std::move(*rounded), value, digits);
+    return DecimalText(Fraction(value), digits);
+}
+
+std::string DecimalText(const Fraction& value, int digits) {
+    if (value.Small()) {
+        if (std::optional<std::string> rounded =
+                RoundedOnWords(value.SmallNumerator(),
+                               static_cast<std::uint64_t>(value.SmallDenominator()), digits)) {
+            return Laid(std::move(*rounded), sgn(value), digits);
+        }
     }
+    const mpq_class exact = value.ToMpq();
     const mpz_class scale = PowerOfTen(static_cast<unsigned long>(digits));
     // |value| × 10^digits rounded half up, then the sign put back.
-    const mpq_class scaled = abs(value) * scale;
+    const mpq_class scaled = abs(exact) * scale;
     const mpz_class rounded = (2 * scaled.get_num() + scaled.get_den()) / (2 * scaled.get_den());
-    return Laid(rounded.get_str(), value, digits);
+    return Laid(rounded.get_str(), sgn(exact), digits);
 }
 
 std::optional<mpq_class> ParseDecimal(std::string_view text) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "balancer/solver/balance.h"
 #include "balancer/reaction/read_reaction.h"
+#include "balancer/solver/balance.h"
 
 namespace zentavir::balancer::explain {
 
@@ -35,7 +35,7 @@ Species ReadSpecies(std::string_view formula) {
     return std::get<Reaction>(read).species.front();
 }
 
-mpq_class Fraction(long numerator, long denominator) {
+mpq_class LowestTerms(long numerator, long denominator) {
     mpq_class fraction(numerator, denominator);
     fraction.canonicalize();
     return fraction;

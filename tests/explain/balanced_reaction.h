@@ -22,6 +22,6 @@ BalancedReaction ReadAndBalance(std::string_view text);
 Species ReadSpecies(std::string_view formula);
 
 /// numerator / denominator in lowest terms, as GMP compares fractions.
-mpq_class Fraction(long numerator, long denominator);
+mpq_class LowestTerms(long numerator, long denominator);
 
 }  // namespace zentavir::balancer::explain

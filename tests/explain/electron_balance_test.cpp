@@ -60,9 +60,9 @@ TEST_P(ElectronBalanceTest, AsASchoolNotebookHasIt) {
     // The electrons given up equal those taken, over the whole equation.
     mpq_class up = 0, down = 0;
     for (const StateChange& change : balance.oxidized)
-        up += (change.to - change.from) * change.atoms;
+        up += (change.to - change.from).ToMpq() * change.atoms.ToMpz();
     for (const StateChange& change : balance.reduced)
-        down += (change.from - change.to) * change.atoms;
+        down += (change.from - change.to).ToMpq() * change.atoms.ToMpz();
     EXPECT_EQ(up, down);
     std::vector<std::string> halves;
     if (explanation.half_reactions) {

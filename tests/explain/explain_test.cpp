@@ -27,14 +27,16 @@ TEST(Explain, EveryBalancedReactionOfTheTable) {
         mpq_class given = 0, taken = 0, up = 0, down = 0;
         for (const BalanceRow& row_of_balance : balance.rows) {
             (row_of_balance.oxidation ? given : taken) +=
-                row_of_balance.electrons * row_of_balance.multiplier;
+                row_of_balance.electrons.ToMpq() * row_of_balance.multiplier.ToMpz();
             EXPECT_GT(row_of_balance.multiplier, 0) << row.reaction;
         }
-        for (const StateChange& c : balance.oxidized) up += (c.to - c.from) * c.atoms;
-        for (const StateChange& c : balance.reduced) down += (c.from - c.to) * c.atoms;
+        for (const StateChange& c : balance.oxidized)
+            up += (c.to - c.from).ToMpq() * c.atoms.ToMpz();
+        for (const StateChange& c : balance.reduced)
+            down += (c.from - c.to).ToMpq() * c.atoms.ToMpz();
         EXPECT_EQ(given, taken) << row.reaction;
         EXPECT_EQ(up, down) << row.reaction;
-        EXPECT_EQ(balance.electrons, up) << row.reaction;
+        EXPECT_EQ(balance.electrons.ToMpq(), up) << row.reaction;
         EXPECT_FALSE(ElectronBalanceText(balanced.reaction, explanation).empty());
     }
 }

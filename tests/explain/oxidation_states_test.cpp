@@ -127,7 +127,7 @@ TEST(OxidationStates, AddUpToTheChargeOverTheReactionsTable) {
             const SpeciesStates states = OxidationStates(species);
             if (!states.Determined()) continue;
             mpq_class sum = 0;
-            for (const ElementState& e : states.elements) sum += *e.state * e.atoms;
+            for (const ElementState& e : states.elements) sum += e.state->ToMpq() * e.atoms.ToMpz();
             EXPECT_EQ(sum, species.charge) << species.written << " in " << row.reaction;
         }
     }

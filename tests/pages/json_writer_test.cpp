@@ -115,6 +115,68 @@ TEST(JsonNumber, LaidOutAsTheLibraryDid) {
     EXPECT_EQ(Number(1.0 / 0.0), "null");
 }
 
+// The decimal texts of an answer take a short way to their JSON number: the same text as the
+// double nearest them gets, for every decimal of three and four places in a wide range, and for
+// the edges of that way (significant digits, places before the point, small values).
+TEST(JsonDecimal, WritesWhatTheNearestDoubleGets) {
+    const auto by_double = [](const std::string& decimal) {
+        std::string out;
+        AppendJsonNumber(out, std::strtod(decimal.c_str(), nullptr));
+        return out;
+    };
+    std::vector<std::string> decimals = {"0.000",
+                                         "-0.000",
+                                         "2.000",
+                                         "-1.500",
+                                         "0.0001",
+                                         "0.00001",
+                                         "0.000010",
+                                         "123456789012345.000",
+                                         "1234567890123456.000",
+                                         "99999999999999.9",
+                                         "9999999999999.99",
+                                         "999999999999999.9",
+                                         "0.123456789012345",
+                                         "0.1234567890123456",
+                                         "1008000000000000000.000",
+                                         "100",
+                                         "-7",
+                                         "18.015",
+                                         "256.480",
+                                         "0.5",
+                                         "158.0340"};
+    for (long n = -20000; n <= 20000; ++n) {
+        for (const long scale : {1000L, 10000L}) {
+            const long whole = (n < 0 ? -n : n) / scale;
+            const long part = (n < 0 ? -n : n) % scale;
+            std::string text = (n < 0 ? "-" : "") + std::to_string(whole) + ".";
+            const std::string digits = std::to_string(part);
+            text += std::string((scale == 1000 ? 3 : 4) - digits.size(), '0') + digits;
+            decimals.push_back(text);
+            decimals.push_back(std::to_string(whole * 7919 + 3) + text.substr(text.find('.')));
+        }
+    }
+    std::size_t short_way = 0;
+    for (const std::string& decimal : decimals) {
+        std::string out;
+        if (AppendJsonDecimal(out, decimal)) {
+            ++short_way;
+            EXPECT_EQ(out, by_double(decimal)) << decimal;
+        } else {
+            EXPECT_TRUE(out.empty()) << decimal;
+        }
+        std::string written;
+        JsonWriter(written).Decimal(decimal);
+        EXPECT_EQ(written, by_double(decimal)) << decimal;
+    }
+    // Only the texts at the edges go the long way.
+    EXPECT_GE(short_way, decimals.size() - 6);
+    for (const char* refused : {"", "-", "1.", ".5", "1e5", "01.5", "1.5.0", "abc"}) {
+        std::string out;
+        EXPECT_FALSE(AppendJsonDecimal(out, refused)) << refused;
+    }
+}
+
 TEST(JsonWriter, PutsCommasBetweenValuesAndKeys) {
     std::string out;
     JsonWriter writer(out);
