@@ -58,13 +58,14 @@ std::vector<const ElementState*> BySymbol(const std::vector<ElementState>& eleme
                      [](const ElementState* a, const ElementState* b) {
                          return ElementSymbol(a->element) < ElementSymbol(b->element);
                      });
-    std::vector<const ElementState*> unique;
-    unique.reserve(sorted.size());
+    // In place: each one kept moves up over those dropped before it.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (i + 1 < sorted.size() && sorted[i + 1]->element == sorted[i]->element) continue;
-        unique.push_back(sorted[i]);
+        sorted[kept++] = sorted[i];
     }
-    return unique;
+    sorted.resize(kept);
+    return sorted;
 }
 
 void StatesField(JsonWriter& json, const std::vector<const ElementState*>& elements) {

@@ -93,7 +93,7 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
     const Reaction& reaction = answer.reaction;
     const Balanced& balanced = answer.balanced;
     out += "<p class=\"equation\">";
-    out += ReadableEquationMarkup(reaction, balanced.coefficients);
+    AppendReadableEquationMarkup(out, reaction, balanced.coefficients);
     out += "</p>";
     if (balanced.ways > 1) {
         out += "<div class=\"ways\"><p>Эта реакция уравнивается ";
@@ -103,7 +103,7 @@ void AppendBalance(std::string& out, const TypedBalance& answer) {
             "</p>";
         if (!balanced.other_way.empty()) {
             out += "<p>Другой независимый способ, например:</p><p class=\"equation other\">";
-            out += ReadableEquationMarkup(reaction, balanced.other_way);
+            AppendReadableEquationMarkup(out, reaction, balanced.other_way);
             out += "</p>";
         }
         out += "</div>";
