@@ -1,6 +1,8 @@
 #include "balancer/explain/formula_pieces.h"
 
+#include <array>
 #include <optional>
+#include <span>
 
 #include "balancer/explain/element_traits.h"
 #include "balancer/reaction/elements.h"
@@ -8,10 +10,11 @@
 namespace zentavir::balancer::explain {
 namespace {
 
-void AddAtoms(std::vector<AtomCount>& atoms, int element, const Whole& count) {
-    for (AtomCount& atom : atoms) {
-        if (atom.element == element) {
-            atom.atoms += count;
+// Adds to the atoms from `from` on, which are one piece's.
+void AddAtoms(std::vector<AtomCount>& atoms, std::size_t from, int element, const Whole& count) {
+    for (std::size_t i = from; i < atoms.size(); ++i) {
+        if (atoms[i].element == element) {
+            atoms[i].atoms += count;
             return;
         }
     }
@@ -24,7 +27,7 @@ void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const Who
         for (const Unit& unit : part.units) {
             const Whole unit_times = part_times * Whole(unit.count);
             if (unit.element != 0) {
-                AddAtoms(atoms, unit.element, unit_times);
+                AddAtoms(atoms, 0, unit.element, unit_times);
             } else {
                 AddFormula(atoms, unit.group, unit_times);
             }
@@ -32,7 +35,7 @@ void AddFormula(std::vector<AtomCount>& atoms, const Formula& formula, const Who
     }
 }
 
-std::string LabelOf(const std::vector<AtomCount>& atoms) {
+std::string LabelOf(std::span<const AtomCount> atoms) {
     std::string label;
     for (const AtomCount& atom : atoms) {
         label += ElementSymbol(atom.element);
@@ -44,12 +47,15 @@ std::string LabelOf(const std::vector<AtomCount>& atoms) {
 // The known group a bracketed group is, when it holds only plain atoms written as one.
 const KnownGroup* KnownGroupIn(const Formula& group) {
     if (group.size() != 1) return nullptr;
-    std::vector<GroupAtom> atoms;
-    for (const Unit& unit : group.front().units) {
-        if (unit.element == 0) return nullptr;
-        atoms.push_back(GroupAtom{unit.element, unit.count});
+    const std::vector<Unit>& units = group.front().units;
+    // No known group is written with more elements than this.
+    std::array<GroupAtom, 8> atoms;
+    if (units.size() > atoms.size()) return nullptr;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i].element == 0) return nullptr;
+        atoms[i] = GroupAtom{units[i].element, units[i].count};
     }
-    return FindKnownGroup(atoms);
+    return FindKnownGroup(std::span<const GroupAtom>(atoms.data(), units.size()));
 }
 
 bool SameAtom(const Unit& unit, const GroupAtom& atom) {
@@ -68,7 +74,8 @@ class PieceReader {
     void ReadPart(const Part& part, std::size_t index, long charge) {
         part_ = index;
         copies_ = part.count;
-        remainder_ = Piece{{}, {}, copies_, nullptr, index};
+        remainder_first_ = reading_.atoms.size();
+        const std::size_t first_group = reading_.pieces.size();
         const std::vector<Unit>& units = part.units;
         std::size_t from = 0;
         std::size_t to = units.size();
@@ -76,7 +83,11 @@ class PieceReader {
         // A salt of ammonium starts with NH4 written plainly: NH4NO3, NH4Cl.
         if (units.size() > 2 && units[0].element == 7 && units[0].count == 1 &&
             units[1].element == 1 && units[1].count == 4) {
-            AddGroup(FindKnownGroup(std::vector<GroupAtom>{{7, 1}, {1, 4}}), 1);
+            static const KnownGroup* const ammonium = [] {
+                const GroupAtom atoms[] = {{7, 1}, {1, 4}};
+                return FindKnownGroup(atoms);
+            }();
+            AddGroup(ammonium, 1);
             from = 2;
             cation = true;
         }
@@ -85,10 +96,27 @@ class PieceReader {
             to -= anion->atoms.size();
         }
         for (std::size_t i = from; i < to; ++i) ReadUnit(units[i], 1);
-        remainder_.label = LabelOf(remainder_.atoms);
-        reading_.remainder.push_back(reading_.pieces.size());
-        reading_.part_charge.push_back(charge);
-        reading_.pieces.push_back(std::move(remainder_));
+        std::vector<AtomCount>& atoms = reading_.atoms;
+        const std::size_t remainder_size = atoms.size() - remainder_first_;
+        Piece remainder{
+            LabelOf(std::span<const AtomCount>(atoms).subspan(remainder_first_, remainder_size)),
+            remainder_first_,
+            remainder_size,
+            copies_,
+            nullptr,
+            index,
+            true,
+            charge};
+        // The remainder's atoms gather while its groups are met, so the groups' follow them.
+        for (std::size_t i = first_group; i < reading_.pieces.size(); ++i) {
+            Piece& piece = reading_.pieces[i];
+            piece.first = atoms.size();
+            for (const GroupAtom& atom : piece.group->atoms) {
+                AddAtoms(atoms, piece.first, atom.element, Whole(atom.count));
+            }
+            piece.size = atoms.size() - piece.first;
+        }
+        reading_.pieces.push_back(std::move(remainder));
     }
 
   private:
@@ -131,7 +159,7 @@ class PieceReader {
     void ReadUnit(const Unit& unit, const Whole& times) {
         const Whole count = times * Whole(unit.count);
         if (unit.element != 0) {
-            AddAtoms(remainder_.atoms, unit.element, count);
+            AddAtoms(reading_.atoms, remainder_first_, unit.element, count);
             return;
         }
         if (const KnownGroup* group = KnownGroupIn(unit.group)) {
@@ -147,18 +175,15 @@ class PieceReader {
         }
     }
 
-    // `times`: how many of the group one copy of the part holds.
+    // `times`: how many of the group one copy of the part holds. Its atoms are added once the
+    // part is read.
     void AddGroup(const KnownGroup* group, const Whole& times) {
-        Piece piece{std::string(group->text), {}, copies_ * times, group, part_};
-        piece.atoms.reserve(group->atoms.size());
-        for (const GroupAtom& atom : group->atoms) {
-            AddAtoms(piece.atoms, atom.element, Whole(atom.count));
-        }
-        reading_.pieces.push_back(std::move(piece));
+        reading_.pieces.push_back(
+            Piece{std::string(group->text), 0, 0, copies_ * times, group, part_, false, 0});
     }
 
     PieceReading& reading_;
-    Piece remainder_;
+    std::size_t remainder_first_ = 0;  // where the part's remainder's atoms start
     std::size_t part_ = 0;
     Whole copies_ = 1;  // the part's own count: 5 in CuSO4*5H2O
 };
@@ -174,6 +199,10 @@ std::vector<AtomCount> CountAtoms(const Formula& formula) {
 
 PieceReading ReadPieces(const Species& species) {
     PieceReading reading;
+    // Enough for the common formulas: a part is rarely more than a cation, a group and a few
+    // elements.
+    reading.pieces.reserve(2 * species.formula.size() + 1);
+    reading.atoms.reserve(4 * species.formula.size() + 4);
     PieceReader reader(reading);
     for (std::size_t i = 0; i < species.formula.size(); ++i) {
         reader.ReadPart(species.formula[i], i, i == 0 ? species.charge : 0);
@@ -183,11 +212,9 @@ PieceReading ReadPieces(const Species& species) {
 
 PieceReading ReadWhole(const Species& species) {
     PieceReading reading;
-    Piece whole{{}, CountAtoms(species.formula), 1, nullptr, 0};
-    whole.label = LabelOf(whole.atoms);
-    reading.pieces.push_back(std::move(whole));
-    reading.remainder.push_back(0);
-    reading.part_charge.push_back(species.charge);
+    reading.atoms = CountAtoms(species.formula);
+    reading.pieces.push_back(Piece{LabelOf(reading.atoms), 0, reading.atoms.size(), 1, nullptr, 0,
+                                   true, species.charge});
     return reading;
 }
 

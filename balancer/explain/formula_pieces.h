@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,27 @@ struct AtomCount {
 /// Fe2O3 in FeO*Fe2O3), or what is left of a part once its known groups are taken out (K4Fe).
 struct Piece {
     std::string label;                  ///< "NH4", "FeO", or the atoms left, "K4Fe"
-    std::vector<AtomCount> atoms;       ///< in one piece, in the order written
+    std::size_t first = 0;              ///< its atoms, in the order written: the reading's
+    std::size_t size = 0;               ///< `atoms` from `first` on
     Whole multiplicity = 1;             ///< pieces like it in one formula unit
     const KnownGroup* group = nullptr;  ///< the known group it is, if it is one
     std::size_t part = 0;               ///< the hydrate part it belongs to (0: the first)
+    bool remainder = false;             ///< what is left of its part, the part's last piece
+    /// For a remainder, the part's charge: the species' for the first part, 0 for the others.
+    long part_charge = 0;
 };
 
-/// A species read into pieces. Each hydrate part has one remainder piece (possibly without
-/// atoms), whose charge is what the part's charge leaves once its known groups have theirs.
+/// A species read into pieces: each hydrate part's known groups, then the part's remainder
+/// (possibly without atoms), whose charge is what the part's charge leaves once its known
+/// groups have theirs. The pieces' atoms stand in one list, so that a reading costs two heap
+/// blocks however many pieces it has.
 struct PieceReading {
     std::vector<Piece> pieces;
-    /// For each part: the index of its remainder piece in `pieces`, and the part's charge (the
-    /// species' charge for the first part, 0 for the others).
-    std::vector<std::size_t> remainder;
-    std::vector<long> part_charge;
+    std::vector<AtomCount> atoms;
+
+    std::span<const AtomCount> AtomsOf(const Piece& piece) const {
+        return std::span<const AtomCount>(atoms).subspan(piece.first, piece.size);
+    }
 };
 
 /// Reads `species` into its pieces as a textbook does. A formula without known groups or parts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "balancer/explain/element_traits.h"
 
@@ -15,16 +16,12 @@ enum class PieceVerdict {
     kContradicted,  // the rules give states that do not add up to the charge
 };
 
-struct PieceStates {
-    PieceVerdict verdict = PieceVerdict::kDetermined;
-    std::vector<std::optional<Fraction>> states;  // one per atom count given
-};
-
-// The states of `atoms` (one piece, with charge `charge`) by the rules of OxidationStates. In a
-// piece of a larger compound (`in_compound`), a lone element the rules fix must have its fixed
-// state: K2 left of MnO4 in K2MnO4 cannot carry +1, which is how the manganate is told apart.
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const Fraction& charge,
-                          bool in_compound);
+// The states of `atoms` (one piece, with charge `charge`) by the rules of OxidationStates, into
+// `states` (one per atom count, none given yet). In a piece of a larger compound
+// (`in_compound`), a lone element the rules fix must have its fixed state: K2 left of MnO4 in
+// K2MnO4 cannot carry +1, which is how the manganate is told apart.
+PieceVerdict StatesInPiece(std::span<const AtomCount> atoms, const Fraction& charge,
+                           bool in_compound, std::span<std::optional<Fraction>> states);
 
 constexpr int kHydrogen = 1;
 constexpr int kBoron = 5;
@@ -34,38 +31,43 @@ constexpr int kFluorine = 9;
 constexpr int kAluminium = 13;
 
 struct ReadingStates {
-    std::vector<Fraction> charge;  // each piece's
-    std::vector<PieceStates> states;
+    std::vector<Fraction> charge;                 // each piece's
+    std::vector<std::optional<Fraction>> states;  // each of the reading's atom counts'
 };
 
-// The states of every piece, or nothing when one of them contradicts the rules. `alternative`
-// picks each known group's charge where it has several.
-std::optional<ReadingStates> StatesOfPieces(const PieceReading& reading, std::size_t alternative) {
-    std::vector<Fraction> charge(reading.pieces.size());
-    std::vector<Fraction> left(reading.part_charge.begin(), reading.part_charge.end());
+// The states of every piece into `out` (its blocks kept from one try to the next), or false when
+// one of them contradicts the rules. `alternative` picks each known group's charge where it has
+// several.
+bool StatesOfPieces(const PieceReading& reading, std::size_t alternative, ReadingStates& out) {
+    out.charge.assign(reading.pieces.size(), Fraction());
+    out.states.assign(reading.atoms.size(), std::nullopt);
+    // A part's groups stand before its remainder, which takes what they leave of its charge.
+    Fraction left = 0;
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
         const Piece& piece = reading.pieces[i];
-        if (piece.group == nullptr) continue;
-        const auto& charges = piece.group->charges;
-        charge[i] = charges[std::min(alternative, charges.size() - 1)];
-        left[piece.part] -= charge[i] * piece.multiplicity;
-    }
-    for (std::size_t part = 0; part < reading.remainder.size(); ++part) {
-        const Piece& remainder = reading.pieces[reading.remainder[part]];
-        if (remainder.atoms.empty()) {
-            if (sgn(left[part]) != 0) return std::nullopt;
+        if (piece.group != nullptr) {
+            const auto& charges = piece.group->charges;
+            out.charge[i] = charges[std::min(alternative, charges.size() - 1)];
+            left -= out.charge[i] * piece.multiplicity;
             continue;
         }
-        charge[reading.remainder[part]] = left[part] / remainder.multiplicity;
+        left += piece.part_charge;
+        if (piece.size == 0) {
+            if (sgn(left) != 0) return false;
+        } else {
+            out.charge[i] = left / piece.multiplicity;
+        }
+        left = 0;
     }
-    std::vector<PieceStates> states;
-    states.reserve(reading.pieces.size());
+    const std::span<std::optional<Fraction>> states(out.states);
     for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
-        states.push_back(
-            StatesInPiece(reading.pieces[i].atoms, charge[i], reading.pieces.size() > 1));
-        if (states.back().verdict == PieceVerdict::kContradicted) return std::nullopt;
+        const Piece& piece = reading.pieces[i];
+        if (StatesInPiece(reading.AtomsOf(piece), out.charge[i], reading.pieces.size() > 1,
+                          states.subspan(piece.first, piece.size)) == PieceVerdict::kContradicted) {
+            return false;
+        }
     }
-    return ReadingStates{std::move(charge), std::move(states)};
+    return true;
 }
 
 std::size_t Alternatives(const PieceReading& reading) {
@@ -75,15 +77,6 @@ std::size_t Alternatives(const PieceReading& reading) {
     }
     return most;
 }
-
-// Points into the reading and its states, which outlive it: copying a fraction costs a heap
-// block of GMP's.
-struct Entry {
-    const Piece* piece;
-    const Fraction* charge;
-    Whole atoms;
-    const Fraction* state;
-};
 
 // The state the rules fix for an element whatever its partners: F, the alkali and
 // alkaline-earth metals, Al.
@@ -96,22 +89,15 @@ std::optional<int> FixedState(int element) {
     return std::nullopt;
 }
 
-PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const Fraction& charge,
-                          bool in_compound) {
+PieceVerdict StatesInPiece(std::span<const AtomCount> atoms, const Fraction& charge,
+                           bool in_compound, std::span<std::optional<Fraction>> states) {
     const std::size_t n = atoms.size();
-    PieceStates result{PieceVerdict::kDetermined, std::vector<std::optional<Fraction>>(n)};
-    auto& states = result.states;
-    if (n == 0) {
-        if (sgn(charge) != 0) result.verdict = PieceVerdict::kContradicted;
-        return result;
-    }
+    if (n == 0) return sgn(charge) != 0 ? PieceVerdict::kContradicted : PieceVerdict::kDetermined;
     if (n == 1) {
         states[0] = charge / atoms[0].atoms;
         const auto fixed = FixedState(atoms[0].element);
-        if (in_compound && fixed && *states[0] != *fixed) {
-            result.verdict = PieceVerdict::kContradicted;
-        }
-        return result;
+        if (in_compound && fixed && *states[0] != *fixed) return PieceVerdict::kContradicted;
+        return PieceVerdict::kDetermined;
     }
     const auto has = [&](int element) {
         return std::any_of(atoms.begin(), atoms.end(),
@@ -149,34 +135,39 @@ PieceStates StatesInPiece(const std::vector<AtomCount>& atoms, const Fraction& c
             n == 2 && partner > 0 && partner < TraitsOf(e).electronegativity;
         if (organic || binary_with_less_electronegative) states[i] = -1;
     }
-    std::vector<std::size_t> open;
+    std::size_t open = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!states[i]) open.push_back(i);
+        if (!states[i]) ++open;
     }
-    while (open.size() > 1) {
-        const auto most = std::max_element(open.begin(), open.end(), [&](auto a, auto b) {
-            return TraitsOf(atoms[a].element).electronegativity <
-                   TraitsOf(atoms[b].element).electronegativity;
-        });
-        const ElementTraits& t = TraitsOf(atoms[*most].element);
-        if (organic || t.electronegativity == 0 || !t.lowest_state) {
-            result.verdict = PieceVerdict::kOpen;
-            return result;
+    for (; open > 1; --open) {
+        // The first of the most electronegative open elements.
+        std::size_t most = n;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (states[i]) continue;
+            if (most == n || TraitsOf(atoms[most].element).electronegativity <
+                                 TraitsOf(atoms[i].element).electronegativity) {
+                most = i;
+            }
         }
-        states[*most] = *t.lowest_state;
-        open.erase(most);
+        const ElementTraits& t = TraitsOf(atoms[most].element);
+        if (organic || t.electronegativity == 0 || !t.lowest_state) return PieceVerdict::kOpen;
+        states[most] = *t.lowest_state;
     }
     Fraction rest = charge;
+    std::size_t last_open = n;
     for (std::size_t i = 0; i < n; ++i) {
-        if (states[i]) rest -= *states[i] * atoms[i].atoms;
+        if (states[i]) {
+            rest -= *states[i] * atoms[i].atoms;
+        } else {
+            last_open = i;
+        }
     }
-    if (open.size() == 1) {
-        Fraction state = rest / atoms[open[0]].atoms;
-        states[open[0]] = state;
+    if (open == 1) {
+        states[last_open] = rest / atoms[last_open].atoms;
     } else if (sgn(rest) != 0) {
-        result.verdict = PieceVerdict::kContradicted;
+        return PieceVerdict::kContradicted;
     }
-    return result;
+    return PieceVerdict::kDetermined;
 }
 
 }  // namespace
@@ -194,69 +185,82 @@ SpeciesStates OxidationStates(const Species& species, const std::vector<AtomCoun
     SpeciesStates result;
     if (species.formula.empty()) return result;
     PieceReading reading = ReadPieces(species);
-    std::optional<ReadingStates> states;
-    for (std::size_t k = 0; k < Alternatives(reading) && !states; ++k) {
-        states = StatesOfPieces(reading, k);
+    ReadingStates states;
+    bool found = false;
+    for (std::size_t k = 0; k < Alternatives(reading) && !found; ++k) {
+        found = StatesOfPieces(reading, k, states);
     }
-    if (!states) {
+    if (!found) {
         reading = ReadWhole(species);
-        states = StatesOfPieces(reading, 0);
+        found = StatesOfPieces(reading, 0, states);
     }
-    result.elements.reserve(totals.size());
-    std::vector<Entry> entries;  // kept from one element to the next: one heap block in all
-    for (const AtomCount& total : totals) {
-        ElementState element{total.element, total.atoms, std::nullopt, {}};
-        entries.clear();
-        bool open = !states.has_value();
-        for (std::size_t i = 0; states && i < reading.pieces.size(); ++i) {
+    // Calls `visit(piece, charge, atoms, state)` for each atom count of `element` with a state,
+    // in the order of the pieces; returns whether every one of them has its state.
+    const auto each_count = [&](int element, auto&& visit) {
+        bool determined = true;
+        for (std::size_t i = 0; i < reading.pieces.size(); ++i) {
             const Piece& piece = reading.pieces[i];
-            for (std::size_t a = 0; a < piece.atoms.size(); ++a) {
-                if (piece.atoms[a].element != total.element) continue;
-                const auto& state = states->states[i].states[a];
+            for (std::size_t a = piece.first; a < piece.first + piece.size; ++a) {
+                if (reading.atoms[a].element != element) continue;
+                const std::optional<Fraction>& state = states.states[a];
                 if (!state) {
-                    open = true;
+                    determined = false;
                     continue;
                 }
-                entries.push_back(Entry{&piece, &states->charge[i],
-                                        piece.atoms[a].atoms * piece.multiplicity, &*state});
+                visit(piece, states.charge[i], reading.atoms[a].atoms * piece.multiplicity, *state);
             }
         }
-        const auto differs = [&](const Entry& entry) {
-            return *entry.state != *entries.front().state;
-        };
-        if (!open && !entries.empty() &&
-            std::none_of(entries.begin() + 1, entries.end(), differs)) {
-            // One state for every atom of the element (the usual case): it is their average,
-            // and there are no groups to tell apart. Checked on the counts, as the sum would be.
-            Whole atoms = 0;
-            for (const Entry& entry : entries) atoms += entry.atoms;
-            if (atoms == total.atoms) {
-                element.state = *entries.front().state;
-                result.elements.push_back(std::move(element));
-                continue;
-            }
+        return determined;
+    };
+    result.elements.reserve(totals.size());
+    for (const AtomCount& total : totals) {
+        ElementState element{total.element, total.atoms, std::nullopt, {}};
+        if (!found) {
+            result.elements.push_back(std::move(element));
+            continue;
         }
-        if (!open) {
-            Fraction sum = 0;
-            for (const Entry& entry : entries) sum += *entry.state * entry.atoms;
-            element.state = sum / total.atoms;
-            for (const Entry& entry : entries) {
-                const auto same = std::find_if(
-                    element.groups.begin(), element.groups.end(), [&](const GroupState& g) {
-                        return g.group == entry.piece->label && g.state == *entry.state;
-                    });
-                if (same != element.groups.end()) {
-                    same->atoms += entry.atoms;
-                } else {
-                    element.groups.push_back(
-                        GroupState{entry.piece->label, *entry.charge, entry.atoms, *entry.state});
+        // One state for every atom of the element (the usual case): it is their average, and
+        // there are no groups to tell apart. Checked on the counts, as the sum would be.
+        const Fraction* first = nullptr;
+        bool same = true;
+        Whole atoms = 0;
+        const bool determined = each_count(
+            total.element,
+            [&](const Piece&, const Fraction&, const Whole& count, const Fraction& state) {
+                if (first == nullptr) {
+                    first = &state;
+                } else if (same && state != *first) {
+                    same = false;
                 }
-            }
-            const bool differ = std::any_of(
-                element.groups.begin(), element.groups.end(),
-                [&](const GroupState& g) { return g.state != element.groups.front().state; });
-            if (!differ) element.groups.clear();
+                atoms += count;
+            });
+        if (!determined) {
+            result.elements.push_back(std::move(element));
+            continue;
         }
+        if (first != nullptr && same && atoms == total.atoms) {
+            element.state = *first;
+            result.elements.push_back(std::move(element));
+            continue;
+        }
+        Fraction sum = 0;
+        each_count(total.element, [&](const Piece& piece, const Fraction& charge,
+                                      const Whole& count, const Fraction& state) {
+            sum += state * count;
+            const auto group = std::find_if(
+                element.groups.begin(), element.groups.end(),
+                [&](const GroupState& g) { return g.group == piece.label && g.state == state; });
+            if (group != element.groups.end()) {
+                group->atoms += count;
+            } else {
+                element.groups.push_back(GroupState{piece.label, charge, count, state});
+            }
+        });
+        element.state = sum / total.atoms;
+        const bool differ = std::any_of(
+            element.groups.begin(), element.groups.end(),
+            [&](const GroupState& g) { return g.state != element.groups.front().state; });
+        if (!differ) element.groups.clear();
         result.elements.push_back(std::move(element));
     }
     return result;
