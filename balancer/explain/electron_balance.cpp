@@ -49,8 +49,6 @@ std::string SimpleSubstance(int element, const Whole& atoms) {
     return text;
 }
 
-Whole Lcm(const Whole& a, const Whole& b) { return lcm(a, b); }
-
 bool Divides(const Whole& d, const Whole& n) { return sgn(d) == 0 ? sgn(n) == 0 : sgn(n % d) == 0; }
 
 Whole AtomsInState(const SpeciesStates& states, int element, const Fraction& state,
@@ -204,7 +202,7 @@ class BalanceMaker {
         Whole unit = 0;
         for (const std::size_t to : change.to_species) {
             if (const Whole alone = SimpleAtoms(to, change.element); alone != 0) {
-                unit = unit == 0 ? alone : Lcm(unit, alone);
+                unit = unit == 0 ? alone : lcm(unit, alone);
                 if (change.to_species.size() == 1) {
                     row.simple_to = SimpleSubstance(change.element, alone);
                 }
@@ -323,7 +321,7 @@ std::string_view KindName(RedoxKind kind) {
 
 std::vector<Whole> SmallestWholeMultipliers(const std::vector<Fraction>& ratios) {
     Whole denominators = 1;
-    for (const Fraction& r : ratios) denominators = Lcm(denominators, r.Denominator());
+    for (const Fraction& r : ratios) denominators = lcm(denominators, r.Denominator());
     std::vector<Whole> whole;
     whole.reserve(ratios.size());
     Whole divisor = 0;

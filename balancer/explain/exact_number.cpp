@@ -133,9 +133,7 @@ Whole Whole::operator-() const {
 bool Whole::Equal(const Whole& a, const Whole& b) { return *a.big_ == *b.big_; }
 
 std::strong_ordering Whole::Compare(const Whole& a, const Whole& b) {
-    const int c = cmp(a.ToMpz(), b.ToMpz());
-    return c < 0 ? std::strong_ordering::less
-                 : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+    return cmp(a.ToMpz(), b.ToMpz()) <=> 0;
 }
 
 int Whole::BigSign(const Whole& a) { return sgn(*a.big_); }
@@ -164,12 +162,6 @@ class FractionMaker {
     static Fraction Reduced(Int128 n, Int128 d);
 };
 
-namespace {
-
-Fraction Reduced(Int128 n, Int128 d) { return FractionMaker::Reduced(n, d); }
-
-}  // namespace
-
 Fraction::Fraction(const Whole& value) {
     if (value.Small()) {
         num_ = value.SmallValue();
@@ -181,7 +173,7 @@ Fraction::Fraction(const Whole& value) {
 Fraction::Fraction(const Whole& numerator, const Whole& denominator) {
     if (sgn(denominator) == 0) ZeroDivisor();
     if (numerator.Small() && denominator.Small()) {
-        *this = Reduced(numerator.SmallValue(), denominator.SmallValue());
+        *this = FractionMaker::Reduced(numerator.SmallValue(), denominator.SmallValue());
         return;
     }
     mpq_class value(numerator.ToMpz(), denominator.ToMpz());
@@ -269,16 +261,18 @@ bool Fraction::IsWhole() const { return big_ ? big_->get_den() == 1 : den_ == 1;
 
 Fraction Fraction::Add(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) {
-        if (a.den_ == b.den_) return Reduced(Int128(a.num_) + b.num_, a.den_);
-        return Reduced(Int128(a.num_) * b.den_ + Int128(b.num_) * a.den_, Int128(a.den_) * b.den_);
+        if (a.den_ == b.den_) return FractionMaker::Reduced(Int128(a.num_) + b.num_, a.den_);
+        return FractionMaker::Reduced(Int128(a.num_) * b.den_ + Int128(b.num_) * a.den_,
+                                      Int128(a.den_) * b.den_);
     }
     return Fraction::FromBig(a.ToMpq() + b.ToMpq());
 }
 
 Fraction Fraction::Subtract(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) {
-        if (a.den_ == b.den_) return Reduced(Int128(a.num_) - b.num_, a.den_);
-        return Reduced(Int128(a.num_) * b.den_ - Int128(b.num_) * a.den_, Int128(a.den_) * b.den_);
+        if (a.den_ == b.den_) return FractionMaker::Reduced(Int128(a.num_) - b.num_, a.den_);
+        return FractionMaker::Reduced(Int128(a.num_) * b.den_ - Int128(b.num_) * a.den_,
+                                      Int128(a.den_) * b.den_);
     }
     return Fraction::FromBig(a.ToMpq() - b.ToMpq());
 }
@@ -291,7 +285,8 @@ Fraction Fraction::Multiply(const Fraction& a, const Fraction& b) {
             static_cast<std::int64_t>(std::gcd(WordMagnitude(a.num_), WordMagnitude(b.den_)));
         const auto g2 =
             static_cast<std::int64_t>(std::gcd(WordMagnitude(b.num_), WordMagnitude(a.den_)));
-        return Reduced(Int128(a.num_ / g1) * (b.num_ / g2), Int128(a.den_ / g2) * (b.den_ / g1));
+        return FractionMaker::Reduced(Int128(a.num_ / g1) * (b.num_ / g2),
+                                      Int128(a.den_ / g2) * (b.den_ / g1));
     }
     return Fraction::FromBig(a.ToMpq() * b.ToMpq());
 }
@@ -315,9 +310,7 @@ bool Fraction::Equal(const Fraction& a, const Fraction& b) { return *a.big_ == *
 
 std::strong_ordering Fraction::Compare(const Fraction& a, const Fraction& b) {
     if (a.Small() && b.Small()) return Int128(a.num_) * b.den_ <=> Int128(b.num_) * a.den_;
-    const int c = cmp(a.ToMpq(), b.ToMpq());
-    return c < 0 ? std::strong_ordering::less
-                 : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+    return cmp(a.ToMpq(), b.ToMpq()) <=> 0;
 }
 
 int Fraction::BigSign(const Fraction& a) { return sgn(*a.big_); }

@@ -59,24 +59,13 @@ std::optional<std::string> RoundedOnWords(std::int64_t numerator, std::uint64_t 
     return WordText(top / bottom);
 }
 
-// As GMP writes a fraction ("-8/3", "7") with a "+" before a positive one.
-std::string SignedText(std::int64_t numerator, std::int64_t denominator) {
-    std::string text = numerator > 0 ? "+" : "";
-    text += WordText(numerator);
-    if (denominator != 1) {
-        text += '/';
-        text += WordText(denominator);
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string StateText(const mpq_class& state) { return StateText(Fraction(state)); }
 
 std::string StateText(const Fraction& state) {
     if (sgn(state) == 0) return "0";
-    if (state.Small()) return SignedText(state.SmallNumerator(), state.SmallDenominator());
+    // As GMP writes a fraction ("-8/3", "7"), with a "+" before a positive one.
     return (sgn(state) > 0 ? "+" : "") + state.get_str();
 }
 
