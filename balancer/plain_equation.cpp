@@ -5,24 +5,23 @@
 #include "balancer/reaction/elements.h"
 
 namespace zentavir::balancer {
-namespace {
-
-void AppendNumber(std::string& out, unsigned long value) {
+void AppendDigits(std::string& out, std::uint64_t value) {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void AppendCount(std::string& out, std::uint32_t count) {
-    if (count != 1) AppendNumber(out, count);
-}
-
-// A coefficient's digits, with no block of GMP's own where it fits a machine word.
 void AppendCoefficient(std::string& out, const mpz_class& coefficient) {
     if (coefficient.fits_ulong_p()) {
-        AppendNumber(out, coefficient.get_ui());
+        AppendDigits(out, coefficient.get_ui());
     } else {
         out += coefficient.get_str();
     }
+}
+
+namespace {
+
+void AppendCount(std::string& out, std::uint32_t count) {
+    if (count != 1) AppendDigits(out, count);
 }
 
 void AppendParts(std::string& out, const std::vector<Part>& parts) {
@@ -50,7 +49,7 @@ void AppendCharge(std::string& out, long charge) {
     if (charge == 0) return;
     out += '{';
     if (charge > 1 || charge < -1) {
-        AppendNumber(out, charge > 0 ? static_cast<unsigned long>(charge)
+        AppendDigits(out, charge > 0 ? static_cast<unsigned long>(charge)
                                      : 0UL - static_cast<unsigned long>(charge));
     }
     out += charge > 0 ? '+' : '-';

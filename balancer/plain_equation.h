@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "balancer/solver/balance.h"
 
 namespace zentavir::balancer {
+
+/// Appends the digits of `value`.
+void AppendDigits(std::string& out, std::uint64_t value);
+
+/// Appends a coefficient's digits, with no block of GMP's own where it fits a machine word.
+void AppendCoefficient(std::string& out, const mpz_class& coefficient);
 
 /// Appends one species as the plain equation writes it: counts as digits, groups and hydrate parts
 /// in parentheses (CuSO4*5H2O as CuSO4(H2O)5), a charge in braces ("Fe{3+}"), the electron "e".

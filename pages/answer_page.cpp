@@ -1,6 +1,5 @@
 #include "pages/answer_page.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -23,24 +22,10 @@ namespace {
 // of what stands between "Balanced equation" and the "<br>". The two words are hidden from
 // readers, who see the page in Russian.
 
-void AppendNumber(std::string& out, unsigned long value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-// A coefficient's digits, with no block of GMP's own where it fits a machine word.
-void AppendCoefficient(std::string& out, const mpz_class& coefficient) {
-    if (coefficient.fits_ulong_p()) {
-        AppendNumber(out, coefficient.get_ui());
-    } else {
-        out += coefficient.get_str();
-    }
-}
-
 void AppendSub(std::string& out, std::uint32_t count) {
     if (count == 1) return;
     out += "<sub>";
-    AppendNumber(out, count);
+    AppendDigits(out, count);
     out += "</sub>";
 }
 
@@ -122,7 +107,7 @@ void AppendReadableEquationMarkup(std::string& out, const Reaction& reaction,
         if (species.charge != 0) {
             out += "<sup>";
             const long size = species.charge > 0 ? species.charge : -species.charge;
-            if (size != 1) AppendNumber(out, static_cast<unsigned long>(size));
+            if (size != 1) AppendDigits(out, static_cast<unsigned long>(size));
             out += species.charge > 0 ? "+" : "\u2212";
             out += "</sup>";
         }

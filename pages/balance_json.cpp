@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -49,13 +48,7 @@ void AtomsField(JsonWriter& json, const Species& species) {
     json.Key("atoms").BeginObject();
     for (const auto& [symbol, count] : by_symbol) {
         json.Key(symbol);
-        if (count->Small()) {
-            char digits[24];
-            const std::int64_t value = count->SmallValue();
-            json.String({digits, std::to_chars(digits, digits + sizeof digits, value).ptr});
-        } else {
-            json.String(count->get_str());
-        }
+        json.String(count->get_str());
     }
     json.EndObject();
 }
@@ -65,9 +58,7 @@ void SpeciesBalanceFields(JsonWriter& json, const Species& species, const mpz_cl
     json.Key("charge").Integer(species.charge);
     json.Key("coefficient");
     WholeString(json, coefficient);
-    std::string formula;
-    AppendPlainSpecies(formula, species);
-    json.Key("formula").String(formula);
+    json.Key("formula").String(PlainSpecies(species));
     if (!species.marks.empty()) json.Key("marks").String(species.marks);
 }
 

@@ -2,7 +2,6 @@
 
 #include <gmpxx.h>
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,14 +77,9 @@ class StatesOver {
     Tallies occurrences_;
 };
 
-void AppendNumber(std::string& out, std::uint64_t n) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
 void AppendSubscript(std::string& out, std::uint32_t count) {
     out += "<sub>";
-    AppendNumber(out, count);
+    AppendDigits(out, count);
     out += "</sub>";
 }
 
@@ -133,7 +127,9 @@ void AppendEquationWithStates(std::string& out, const TypedBalance& balance,
         out += "<span class=\"term\">";
         const mpz_class& coefficient = balance.balanced.coefficients[j];
         if (coefficient != 1) {
-            out += "<span class=\"coefficient\">" + coefficient.get_str() + "</span>";
+            out += "<span class=\"coefficient\">";
+            AppendCoefficient(out, coefficient);
+            out += "</span>";
         }
         if (species.formula.empty()) {
             out += "e";
@@ -194,9 +190,7 @@ void AppendFormulaText(std::string& out, std::string_view formula) {
 }
 
 void AppendSpeciesName(std::string& out, const Species& species) {
-    std::string plain;
-    AppendPlainSpecies(plain, species);
-    AppendFormulaText(out, plain);
+    AppendFormulaText(out, PlainSpecies(species));
 }
 
 void AppendRowSide(std::string& out, const BalanceRow& row, bool from) {
@@ -231,7 +225,7 @@ void AppendElectronBalance(std::string& out, const Reaction& reaction,
         out += "</td>";
         if (r == 0) {
             out += "<td class=\"bar lcm\" rowspan=\"";
-            AppendNumber(out, balance.rows.size());
+            AppendDigits(out, balance.rows.size());
             out += "\">";
             out += balance.common_multiple.get_str();
             out += "</td>";

@@ -3,7 +3,6 @@
 #include <gmpxx.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -41,12 +40,6 @@ void Exact(JsonWriter& json, const Fraction& value) {
     } else {
         json.String(value.get_str());
     }
-}
-
-std::string FormulaOf(const Species& species) {
-    std::string formula;
-    AppendPlainSpecies(formula, species);
-    return formula;
 }
 
 // The elements of a species' states in the order of their symbols, the last of a symbol kept.
@@ -107,7 +100,7 @@ using Formulas = std::vector<std::string>;
 Formulas FormulasOf(const Reaction& reaction) {
     Formulas formulas;
     formulas.reserve(reaction.species.size());
-    for (const Species& species : reaction.species) formulas.push_back(FormulaOf(species));
+    for (const Species& species : reaction.species) formulas.push_back(PlainSpecies(species));
     return formulas;
 }
 
@@ -279,7 +272,7 @@ void AmountsField(JsonWriter& json, const TypedBalance& balance,
     json.EndArray();
     json.Key("limiting");
     if (result.limiting) {
-        json.String(FormulaOf(reaction.species[*result.limiting]));
+        json.String(PlainSpecies(reaction.species[*result.limiting]));
     } else {
         json.Null();
     }
@@ -293,7 +286,7 @@ void AmountsField(JsonWriter& json, const TypedBalance& balance,
             json.Key("excess_moles");
             Decimal(json, amount.excess_moles, 4);
         }
-        json.Key("formula").String(FormulaOf(reaction.species[j]));
+        json.Key("formula").String(PlainSpecies(reaction.species[j]));
         json.Key("given").Bool(amount.given);
         json.Key("grams");
         Decimal(json, amount.grams);
