@@ -105,7 +105,6 @@ class PieceReader {
             copies_,
             nullptr,
             index,
-            true,
             charge};
         // The remainder's atoms gather while its groups are met, so the groups' follow them.
         for (std::size_t i = first_group; i < reading_.pieces.size(); ++i) {
@@ -179,7 +178,7 @@ class PieceReader {
     // part is read.
     void AddGroup(const KnownGroup* group, const Whole& times) {
         reading_.pieces.push_back(
-            Piece{std::string(group->text), 0, 0, copies_ * times, group, part_, false, 0});
+            Piece{std::string(group->text), 0, 0, copies_ * times, group, part_, 0});
     }
 
     PieceReading& reading_;
@@ -213,8 +212,8 @@ PieceReading ReadPieces(const Species& species) {
 PieceReading ReadWhole(const Species& species) {
     PieceReading reading;
     reading.atoms = CountAtoms(species.formula);
-    reading.pieces.push_back(Piece{LabelOf(reading.atoms), 0, reading.atoms.size(), 1, nullptr, 0,
-                                   true, species.charge});
+    reading.pieces.push_back(
+        Piece{LabelOf(reading.atoms), 0, reading.atoms.size(), 1, nullptr, 0, species.charge});
     return reading;
 }
 

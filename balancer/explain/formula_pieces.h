@@ -27,8 +27,8 @@ struct Piece {
     Whole multiplicity = 1;             ///< pieces like it in one formula unit
     const KnownGroup* group = nullptr;  ///< the known group it is, if it is one
     std::size_t part = 0;               ///< the hydrate part it belongs to (0: the first)
-    bool remainder = false;             ///< what is left of its part, the part's last piece
-    /// For a remainder, the part's charge: the species' for the first part, 0 for the others.
+    /// A piece that is no known group is what is left of its part, the part's last piece; it
+    /// holds the part's charge: the species' for the first part, 0 for the others.
     long part_charge = 0;
 };
 

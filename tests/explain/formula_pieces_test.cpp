@@ -56,8 +56,7 @@ std::string ReadingText(const PieceReading& reading) {
         }
         if (piece.multiplicity != 1) text += " x" + piece.multiplicity.get_str();
         if (piece.part != 0) text += " @" + std::to_string(piece.part);
-        if (piece.remainder) text += " r" + std::to_string(piece.part_charge);
-        if ((piece.group != nullptr) == piece.remainder) text += " (group and remainder)";
+        if (piece.group == nullptr) text += " r" + std::to_string(piece.part_charge);
     }
     return text;
 }
